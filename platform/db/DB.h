@@ -1,0 +1,253 @@
+#pragma once
+// Data sets: fields, params, the data set base and the data source.
+#include <QObject>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include "platform/rtl/DateTime.h"
+
+enum TFieldType {
+    ftUnknown, ftString, ftFixedChar, ftWideString, ftSmallint, ftInteger, ftWord, ftLargeint,
+    ftAutoInc, ftBoolean, ftFloat, ftCurrency, ftBCD, ftFMTBcd, ftDate, ftTime, ftDateTime,
+    ftMemo, ftWideMemo, ftBlob
+};
+// "ftSmallint" -> ftSmallint; ftUnknown for an unknown name.
+TFieldType FieldTypeFromName(const QString &name);
+QString FieldTypeName(TFieldType type);
+bool IsTextType(TFieldType type);
+bool IsIntegerType(TFieldType type);
+bool IsFloatType(TFieldType type);
+bool IsDateType(TFieldType type);
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
+
+class TDataSet;
+
+// One column of a data set; its value is the data set's current record (or the row being edited).
+class TField : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString FieldName READ FieldName WRITE setFieldName)
+    Q_PROPERTY(int Size READ Size WRITE setSize)
+    Q_PROPERTY(QString DisplayLabel READ DisplayLabel WRITE setDisplayLabel)
+    Q_PROPERTY(bool Required READ Required WRITE setRequired)
+public:
+    TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int size = 0);
+    TDataSet *DataSet() const { return FDataSet; }
+    QString FieldName() const { return FFieldName; }
+    void setFieldName(const QString &name) { FFieldName = name; }
+    TFieldType DataType() const { return FDataType; }
+    void setDataType(TFieldType type) { FDataType = type; }
+    int Size() const { return FSize; }
+    void setSize(int size) { FSize = size; }
+    QString DisplayLabel() const { return FDisplayLabel.isEmpty() ? FFieldName : FDisplayLabel; }
+    void setDisplayLabel(const QString &label) { FDisplayLabel = label; }
+    bool Required() const { return FRequired; }
+    void setRequired(bool required) { FRequired = required; }
+    bool AutoIncrement() const { return FDataType == ftAutoInc || FAutoIncrement; }
+    void setAutoIncrement(bool autoInc) { FAutoIncrement = autoInc; }
+    int Index() const;
+
+    QVariant Value() const;
+    void setValue(const QVariant &value);   // converted to the field's type; text cut to Size
+    bool IsNull() const;
+    void Clear();
+    // Conversions follow the runtime's variant rules; a failed one raises EConvertError.
+    QString AsString() const;
+    void setAsString(const QString &value);
+    int AsInteger() const;
+    void setAsInteger(int value);
+    double AsFloat() const;
+    void setAsFloat(double value);
+    TDateTime AsDateTime() const;
+    void setAsDateTime(TDateTime value);
+    bool AsBoolean() const;
+    void setAsBoolean(bool value);
+
+private:
+    TDataSet *FDataSet;
+    QString FFieldName;
+    TFieldType FDataType;
+    int FSize;
+    QString FDisplayLabel;
+    bool FRequired = false;
+    bool FAutoIncrement = false;
+};
+
+class TParam {
+public:
+    TParam(const QString &name, TFieldType type = ftUnknown, TParamType kind = ptInput)
+        : FName(name), FDataType(type), FParamType(kind) {}
+    const QString &Name() const { return FName; }
+    TFieldType DataType() const { return FDataType; }
+    void setDataType(TFieldType type) { FDataType = type; }
+    TParamType ParamType() const { return FParamType; }
+    void setParamType(TParamType kind) { FParamType = kind; }
+    bool IsNull() const { return FValue.isNull(); }
+    const QVariant &Value() const { return FValue; }
+    void setValue(const QVariant &value) { FValue = value; }
+    void Clear() { FValue = QVariant(); }
+    void setAsSmallInt(int value);
+    void setAsInteger(int value);
+    void setAsFloat(double value);
+    void setAsString(const QString &value);
+    void setAsDate(TDateTime value);       // the time of day dropped
+    void setAsDateTime(TDateTime value);
+    void setAsBoolean(bool value);
+    int AsInteger() const;
+    double AsFloat() const;
+    QString AsString() const;
+    TDateTime AsDateTime() const;
+private:
+    QString FName;
+    TFieldType FDataType;
+    TParamType FParamType;
+    QVariant FValue;
+};
+
+// Named parameters, looked up without regard to case.
+class TParams {
+public:
+    TParams() = default;
+    TParams(const TParams &other);
+    TParams &operator=(const TParams &other);
+    ~TParams();
+    int Count() const { return FItems.size(); }
+    TParam *operator[](int i) const { return FItems[i]; }
+    TParam *FindParam(const QString &name) const;
+    TParam *ParamByName(const QString &name) const;   // raises EDatabaseError "Parameter 'X' not found"
+    TParam *CreateParam(TFieldType type, const QString &name, TParamType kind = ptInput);
+    void Clear();
+    // Makes the list the :NAME parameters of sql in order of first appearance (a name used twice
+    // is one parameter), keeping the type and value of those that existed already.
+    void ParseSQL(const QString &sql);
+private:
+    QList<TParam *> FItems;
+};
+
+// The names of sql's :NAME parameters in order of appearance, repeats included; quoted text and
+// "::" casts are skipped.
+QStringList SqlParameterNames(const QString &sql);
+
+class TDataSource;
+
+// A data set: fields, records and a cursor. Subclasses supply the rows (InternalOpen) and apply
+// posted rows (InternalPost).
+class TDataSet : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool Active READ Active WRITE setActive)
+    Q_PROPERTY(QString Filter READ Filter WRITE setFilter)
+    Q_PROPERTY(bool Filtered READ Filtered WRITE setFiltered)
+public:
+    using TDataSetNotifyEvent = std::function<void(TDataSet *)>;
+
+    explicit TDataSet(QObject *owner = nullptr);
+    ~TDataSet() override;
+
+    bool Active() const { return FState != dsInactive; }
+    void setActive(bool active);
+    void Open();
+    void Close();
+    TDataSetState State() const { return FState; }
+
+    // Fields: persistent ones (made before opening) or the ones the rows bring.
+    QList<TField *> Fields() const { return FFields; }
+    int FieldCount() const { return FFields.size(); }
+    TField *FieldByName(const QString &name) const;   // raises EDatabaseError "Field 'X' not found"
+    TField *FindField(const QString &name) const;
+    TField *FieldByNumber(int i) const { return FFields.value(i); }
+    TField *AddField(const QString &objectName, const QString &fieldName, TFieldType type, int size = 0);
+
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return FEof; }
+    bool Bof() const { return FBof; }
+    bool IsEmpty() const { return RecordCount() == 0; }
+    int RecordCount() const;
+    int RecNo() const;            // 1-based; 0 when empty
+    void setRecNo(int recNo);
+
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();                 // BeforePost, then InternalPost; a failure leaves the state as it was
+    void Cancel();
+    void Delete();
+
+    // Case-insensitive, partial-key search over keyFields ("A;B"); moves the cursor when found.
+    enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+    bool Locate(const QString &keyFields, const QVariant &keyValues, int options);
+
+    // Stored filter of the simple "field > number" (also <, >=, <=, =, <>) form.
+    QString Filter() const { return FFilter; }
+    void setFilter(const QString &filter);
+    bool Filtered() const { return FFiltered; }
+    void setFiltered(bool filtered);
+
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return FDisableCount > 0; }
+
+    TDataSetNotifyEvent BeforePost;
+    TDataSetNotifyEvent AfterPost;
+    TDataSetNotifyEvent AfterOpen;
+    TDataSetNotifyEvent BeforeOpen;
+    TDataSetNotifyEvent AfterScroll;
+
+    // Record buffer access for fields.
+    QVariant FieldValue(int fieldIndex) const;
+    void SetFieldValue(int fieldIndex, const QVariant &value);
+
+signals:
+    void DataChanged();          // cursor moved, data set opened or closed, row changed
+
+protected:
+    struct TRows { QVector<QVector<QVariant>> Rows; };
+    // Fill FRows (and create fields when there are no persistent ones).
+    virtual void InternalOpen() = 0;
+    virtual void InternalClose() {}
+    // Apply the row being posted; raise to refuse it. The row may be changed (server-given keys).
+    virtual void InternalPost(QVector<QVariant> &row, bool inserting) { Q_UNUSED(row); Q_UNUSED(inserting); }
+    virtual void InternalDelete(const QVector<QVariant> &row) { Q_UNUSED(row); }
+    void SetRows(QVector<QVector<QVariant>> rows);
+    QVector<QVector<QVariant>> &Rows() { return FAllRows; }
+    bool HasPersistentFields() const { return FPersistentFieldCount > 0; }
+    void ClearNonPersistentFields();
+    void NotifyDataChanged();
+
+private:
+    void ApplyFilter();
+    bool RowPassesFilter(const QVector<QVariant> &row) const;
+    void SetCursor(int index);
+
+    QList<TField *> FFields;
+    int FPersistentFieldCount = 0;
+    QVector<QVector<QVariant>> FAllRows;
+    QVector<int> FVisible;        // indexes into FAllRows that pass the filter
+    QVector<QVariant> FEditBuffer;
+    int FCursor = -1;
+    int FEditRow = -1;
+    bool FEof = true;
+    bool FBof = true;
+    TDataSetState FState = dsInactive;
+    QString FFilter;
+    bool FFiltered = false;
+    int FDisableCount = 0;
+};
+
+class TDataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSource(QObject *owner = nullptr);
+    TDataSet *DataSet() const { return FDataSet; }
+    void setDataSet(TDataSet *dataSet);
+signals:
+    void DataChange(TField *field);
+private:
+    TDataSet *FDataSet = nullptr;
+    QMetaObject::Connection FConnection;
+};
