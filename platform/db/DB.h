@@ -2,6 +2,7 @@
 // Data sets: fields, params, the data set base and the data source.
 #include <QObject>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -20,6 +21,9 @@ bool IsTextType(TFieldType type);
 bool IsIntegerType(TFieldType type);
 bool IsFloatType(TFieldType type);
 bool IsDateType(TFieldType type);
+// value as a field of type (and width size) holds it: Empty and Null become Null; ftUnknown keeps
+// any value as it is. A value that does not convert raises EConvertError.
+QVariant ConvertToFieldType(const QVariant &value, TFieldType type, int size = 0);
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
@@ -201,6 +205,8 @@ public:
     // Record buffer access for fields.
     QVariant FieldValue(int fieldIndex) const;
     void SetFieldValue(int fieldIndex, const QVariant &value);
+    // A visible row's value without moving the cursor (grids); row counted from 0.
+    QVariant RowValue(int row, int fieldIndex) const;
 
 signals:
     void DataChanged();          // cursor moved, data set opened or closed, row changed
@@ -220,9 +226,19 @@ protected:
     void NotifyDataChanged();
 
 private:
+    struct TFilterCondition { int Field = -1; QString Op; long double Number = 0; };
+    void CheckActive() const;
+    void CheckBrowseMode();
+    bool Filtering() const;
     void ApplyFilter();
-    bool RowPassesFilter(const QVector<QVariant> &row) const;
+    TFilterCondition ParseFilter() const;
+    bool RowPassesFilter(const QVector<QVariant> &row, const TFilterCondition &condition) const;
+    bool RowMatches(const QVector<QVariant> &row, const QList<TField *> &keys, const QVariantList &values,
+                    int options) const;
     void SetCursor(int index);
+    void Scrolled();
+    void StartEditing(TDataSetState state, QVector<QVariant> buffer, int editRow);
+    void CheckRequiredFields() const;
 
     QList<TField *> FFields;
     int FPersistentFieldCount = 0;
@@ -230,7 +246,8 @@ private:
     QVector<int> FVisible;        // indexes into FAllRows that pass the filter
     QVector<QVariant> FEditBuffer;
     int FCursor = -1;
-    int FEditRow = -1;
+    int FEditRow = -1;            // the row being edited; for an insert, where the new row goes
+    bool FOpening = false;
     bool FEof = true;
     bool FBof = true;
     TDataSetState FState = dsInactive;
@@ -248,6 +265,6 @@ public:
 signals:
     void DataChange(TField *field);
 private:
-    TDataSet *FDataSet = nullptr;
+    QPointer<TDataSet> FDataSet;
     QMetaObject::Connection FConnection;
 };

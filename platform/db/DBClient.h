@@ -32,12 +32,17 @@ public:
 protected:
     void InternalOpen() override;
     void InternalPost(QVector<QVariant> &row, bool inserting) override;
+    void InternalDelete(const QVector<QVariant> &row) override;
 
 private:
     IAppServer *Server() const;   // raises when there is no remote server
+    void LoadPacket(const TDataPacket &packet);
+    void CreateFieldsFrom(const QVector<TFieldDesc> &descs);
+    QVector<TFieldDesc> FieldDescs() const;
     QString FCommandText;
     QString FProviderName;
     QPointer<TCustomRemoteServer> FRemoteServer;
     TParams FParams;
     QVector<TFieldDesc> FFieldDefs;
+    TDataPacket FMemoryPacket;    // rows an XML data packet handed to the next opening
 };

@@ -19,6 +19,7 @@ struct TFormatSettings {
     QStringList LongMonthNames;
     QStringList ShortDayNames;     // 7 entries, Sunday first
     QStringList LongDayNames;
+    int TwoDigitYearCenturyWindow = 50;   // two-digit years fall within this many years before today
 
     // The workstation's locale, as the process starts with it.
     static TFormatSettings FromSystemLocale();

@@ -5,6 +5,7 @@
 //       "<Event>": "HandlerName" } ] }
 // Components are created by class name from a registry, properties are set by name,
 // events are bound to the owner's Q_INVOKABLE methods by name.
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>

@@ -37,6 +37,7 @@ public:
     QObject *FindOwned(const QString &name) const;
     template <class T> T *Find(const QString &name) const { return qobject_cast<T *>(FindOwned(name)); }
     void Free(QObject *object);   // deletes it if owned; null does nothing
+    void FreeAll();               // the last owned first
 
     // Runs body; any failure goes to the exception handler and false comes back.
     bool Protect(const std::function<void()> &body);
@@ -55,6 +56,7 @@ public:
 private:
     TApplication() = default;
     int FTag = 0;
+    bool FExitRoutineAdded = false;
     QList<QPointer<QObject>> FOwned;
     TExceptionHandler FExceptionHandler;
     TMessageBoxHook FMessageBoxHook;

@@ -1,0 +1,422 @@
+#include "platform/sheet/XlsxReader.h"
+#include "platform/sheet/CellValues.h"
+#include "platform/rtl/SysUtils.h"
+#include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
+#include <zip.h>
+
+namespace {
+
+constexpr qint64 kMaxPartBytes = qint64(512) * 1024 * 1024;
+constexpr qint64 kReadChunk = 256 * 1024;
+
+[[noreturn]] void Malformed(const QString &what)
+{
+    throw Exception(QStringLiteral("External table is not in the expected format (%1).").arg(what));
+}
+
+// One part of the package, fed to the XML reader as it is inflated.
+class TPartStream {
+public:
+    TPartStream(zip *archive, const QString &part) : FPart(part)
+    {
+        const QByteArray name = part.toUtf8();
+        const zip_int64_t index = zip_name_locate(archive, name.constData(), ZIP_FL_NOCASE);
+        if (index < 0)
+            Malformed(QStringLiteral("missing part %1").arg(part));
+        FFile = zip_fopen_index(archive, zip_uint64_t(index), 0);
+        if (!FFile)
+            Malformed(QStringLiteral("unreadable part %1").arg(part));
+        FChunk.resize(kReadChunk);
+    }
+    ~TPartStream() { zip_fclose(FFile); }
+    TPartStream(const TPartStream &) = delete;
+    TPartStream &operator=(const TPartStream &) = delete;
+
+    // The next token; false at the end of the document.
+    bool ReadNext()
+    {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = FXml.readNext();
+            if (token == QXmlStreamReader::EndDocument)
+                return false;
+            if (token != QXmlStreamReader::Invalid)
+                return true;
+            if (FXml.error() != QXmlStreamReader::PrematureEndOfDocumentError || FAtEnd)
+                Malformed(FPart + QStringLiteral(": ") + FXml.errorString());
+            Feed();
+        }
+    }
+    QXmlStreamReader &Xml() { return FXml; }
+
+private:
+    void Feed()
+    {
+        const zip_int64_t got = zip_fread(FFile, FChunk.data(), zip_uint64_t(FChunk.size()));
+        if (got < 0)
+            Malformed(QStringLiteral("damaged part %1").arg(FPart));
+        FTotal += got;
+        if (FTotal > kMaxPartBytes)
+            Malformed(QStringLiteral("part %1 too large").arg(FPart));
+        if (got == 0)
+            FAtEnd = true;
+        FXml.addData(QByteArray(FChunk.constData(), qsizetype(got)));
+    }
+
+    QString FPart;
+    zip_file_t *FFile = nullptr;
+    QXmlStreamReader FXml;
+    QByteArray FChunk;
+    qint64 FTotal = 0;
+    bool FAtEnd = false;
+};
+
+bool IsElement(QXmlStreamReader &xml, QStringView name)
+{
+    return xml.isStartElement() && xml.name() == name;
+}
+
+bool IsEnd(QXmlStreamReader &xml, QStringView name)
+{
+    return xml.isEndElement() && xml.name() == name;
+}
+
+bool AttributeIsTrue(QStringView value)
+{
+    return value == u"1" || value == u"true";
+}
+
+// The r:id attribute, whichever relationships namespace (transitional or strict) the writer used.
+QString RelationshipId(const QXmlStreamAttributes &attributes)
+{
+    for (const QXmlStreamAttribute &a : attributes)
+        if (a.name() == u"id" && !a.namespaceUri().isEmpty())
+            return a.value().toString();
+    return QString();
+}
+
+int HexDigit(QChar c)
+{
+    if (c >= '0' && c <= '9')
+        return c.unicode() - '0';
+    const QChar lower = c.toLower();
+    if (lower >= 'a' && lower <= 'f')
+        return lower.unicode() - 'a' + 10;
+    return -1;
+}
+
+// Characters that XML cannot carry are written as _xHHHH_.
+QString DecodeEscapes(QString text)
+{
+    if (!text.contains(QStringLiteral("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_') {
+            int code = 0;
+            bool hex = true;
+            for (int k = 2; k < 6 && hex; ++k) {
+                const int d = HexDigit(text[i + k]);
+                hex = d >= 0;
+                code = code * 16 + d;
+            }
+            if (hex) {
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+QString FolderOf(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf('/');
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+QString ResolveTarget(const QString &sourcePart, const QString &target)
+{
+    const QString joined = target.startsWith('/') ? target : FolderOf(sourcePart) + target;
+    QString clean = QDir::cleanPath(joined);
+    while (clean.startsWith('/'))
+        clean.remove(0, 1);
+    return clean;
+}
+
+QString RelationshipsPartOf(const QString &part)
+{
+    return FolderOf(part) + QStringLiteral("_rels/") + part.mid(FolderOf(part).size()) + QStringLiteral(".rels");
+}
+
+bool TypeIs(const QString &relationshipType, QStringView kind)
+{
+    return relationshipType.endsWith(u'/' + kind.toString());
+}
+
+// A <si> or <is> item: its <t> texts, phonetic runs left out.
+QString ReadStringItem(TPartStream &stream, QStringView itemElement)
+{
+    QXmlStreamReader &xml = stream.Xml();
+    QString text;
+    bool inText = false;
+    int phoneticDepth = 0;
+    while (stream.ReadNext()) {
+        if (xml.isStartElement()) {
+            if (xml.name() == u"rPh")
+                ++phoneticDepth;
+            else if (xml.name() == u"t" && phoneticDepth == 0)
+                inText = true;
+        } else if (xml.isEndElement()) {
+            if (xml.name() == itemElement)
+                break;
+            if (xml.name() == u"rPh")
+                --phoneticDepth;
+            else if (xml.name() == u"t")
+                inText = false;
+        } else if (xml.isCharacters() && inText) {
+            text += xml.text();
+        }
+    }
+    return DecodeEscapes(text);
+}
+
+} // namespace
+
+TXlsxReader::TXlsxReader(const QString &path)
+{
+    if (!QFile::exists(path))
+        throw Exception(QStringLiteral("Could not find file '%1'.").arg(path));
+    int error = 0;
+    FZip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!FZip)
+        Malformed(QStringLiteral("not a zip package"));
+    try {
+        ReadWorkbook(OfficeDocumentPart());
+    } catch (...) {
+        zip_discard(FZip);
+        throw;
+    }
+}
+
+TXlsxReader::~TXlsxReader()
+{
+    zip_discard(FZip);
+}
+
+QHash<QString, TXlsxReader::TRelationship> TXlsxReader::ReadRelationships(const QString &part)
+{
+    QHash<QString, TRelationship> relationships;
+    TPartStream stream(FZip, RelationshipsPartOf(part));
+    QXmlStreamReader &xml = stream.Xml();
+    while (stream.ReadNext()) {
+        if (!IsElement(xml, u"Relationship"))
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (a.value(u"TargetMode") == u"External")
+            continue;
+        relationships.insert(a.value(u"Id").toString(),
+                             { a.value(u"Type").toString(), ResolveTarget(part, a.value(u"Target").toString()) });
+    }
+    return relationships;
+}
+
+QString TXlsxReader::OfficeDocumentPart()
+{
+    const QHash<QString, TRelationship> root = ReadRelationships(QStringLiteral(""));
+    for (const TRelationship &r : root)
+        if (TypeIs(r.Type, u"officeDocument"))
+            return r.Target;
+    Malformed(QStringLiteral("no workbook part"));
+}
+
+void TXlsxReader::ReadWorkbook(const QString &part)
+{
+    const QHash<QString, TRelationship> relationships = ReadRelationships(part);
+    QVector<int> sheetOfPosition;   // <sheets> position to our sheet index; -1 for a chart sheet
+    QVector<TDefinedName> names;
+    QStringList nameTargets;
+    {
+        TPartStream stream(FZip, part);
+        QXmlStreamReader &xml = stream.Xml();
+        while (stream.ReadNext()) {
+            if (IsElement(xml, u"workbookPr")) {
+                FDate1904 = AttributeIsTrue(xml.attributes().value(u"date1904"));
+            } else if (IsElement(xml, u"sheet")) {
+                const QXmlStreamAttributes a = xml.attributes();
+                const TRelationship r = relationships.value(RelationshipId(a));
+                if (TypeIs(r.Type, u"worksheet")) {
+                    sheetOfPosition.append(FSheets.size());
+                    FSheets.append({ a.value(u"name").toString() });
+                    FSheetParts.append(r.Target);
+                } else {
+                    sheetOfPosition.append(-1);
+                }
+            } else if (IsElement(xml, u"definedName")) {
+                const QXmlStreamAttributes a = xml.attributes();
+                TDefinedName name;
+                name.Name = a.value(u"name").toString();
+                name.Hidden = AttributeIsTrue(a.value(u"hidden"));
+                bool local = false;
+                name.LocalSheet = a.value(u"localSheetId").toInt(&local);
+                if (!local)
+                    name.LocalSheet = -1;
+                QString text;
+                while (stream.ReadNext() && !IsEnd(xml, u"definedName"))
+                    if (xml.isCharacters())
+                        text += xml.text();
+                names.append(name);
+                nameTargets.append(text);
+            }
+        }
+    }
+    const QString builtInPrefix = QStringLiteral("_xlnm.");
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        TDefinedName name = names[i];
+        name.LocalSheet = sheetOfPosition.value(name.LocalSheet, -1);
+        if (name.Name.startsWith(builtInPrefix)) {
+            name.BuiltIn = true;
+            name.Name.remove(0, builtInPrefix.size());
+        }
+        QString sheet;
+        if (ParseAreaReference(nameTargets[i], sheet, name.Range)) {
+            for (int s = 0; s < FSheets.size(); ++s)
+                if (FSheets[s].Name.compare(sheet, Qt::CaseInsensitive) == 0)
+                    name.TargetSheet = s;
+        }
+        FNames.append(name);
+    }
+    for (const TRelationship &r : relationships) {
+        if (TypeIs(r.Type, u"styles"))
+            ReadStyles(r.Target);
+        else if (TypeIs(r.Type, u"sharedStrings"))
+            FSharedStringsPart = r.Target;
+    }
+}
+
+void TXlsxReader::ReadStyles(const QString &part)
+{
+    QHash<int, QString> formatCodes;
+    TPartStream stream(FZip, part);
+    QXmlStreamReader &xml = stream.Xml();
+    bool inCellXfs = false;
+    while (stream.ReadNext()) {
+        if (IsElement(xml, u"numFmt")) {
+            const QXmlStreamAttributes a = xml.attributes();
+            formatCodes.insert(a.value(u"numFmtId").toInt(), a.value(u"formatCode").toString());
+        } else if (IsElement(xml, u"cellXfs")) {
+            inCellXfs = true;
+        } else if (IsEnd(xml, u"cellXfs")) {
+            inCellXfs = false;
+        } else if (inCellXfs && IsElement(xml, u"xf")) {
+            const int id = xml.attributes().value(u"numFmtId").toInt();
+            FDateStyles.append(IsDateFormat(id, formatCodes.value(id)));
+        }
+    }
+}
+
+void TXlsxReader::ReadSharedStrings()
+{
+    FSharedStringsRead = true;
+    if (FSharedStringsPart.isEmpty())
+        return;
+    TPartStream stream(FZip, FSharedStringsPart);
+    QXmlStreamReader &xml = stream.Xml();
+    while (stream.ReadNext()) {
+        if (!IsElement(xml, u"si"))
+            continue;
+        if (FSharedStrings.size() >= kMaxTableCells)
+            Malformed(QStringLiteral("too many shared strings"));
+        FSharedStrings.append(ReadStringItem(stream, u"si"));
+    }
+}
+
+QVariant TXlsxReader::CellValue(QStringView type, int style, const QString &value, const QString &inlineText) const
+{
+    if (type == u"s") {
+        bool ok = false;
+        const int index = value.toInt(&ok);
+        const QString text = ok ? FSharedStrings.value(index) : QString();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    if (type == u"inlineStr")
+        return inlineText.isEmpty() ? QVariant() : QVariant(inlineText);
+    if (type == u"str")
+        return value.isEmpty() ? QVariant() : QVariant(DecodeEscapes(value));
+    if (type == u"b")
+        return value.isEmpty() ? QVariant() : QVariant(AttributeIsTrue(value));
+    if (type == u"e")
+        return QVariant();
+    if (type == u"d") {
+        const QVariant date = IsoDateCell(value);
+        return date.isValid() || value.isEmpty() ? date : QVariant(value);
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        return QVariant();
+    if (FDateStyles.value(style, false))
+        return DateCell(number, FDate1904);
+    return number;
+}
+
+TSheetRows TXlsxReader::ReadSheet(int sheetIndex)
+{
+    if (!FSharedStringsRead)
+        ReadSharedStrings();
+    TPartStream stream(FZip, FSheetParts.value(sheetIndex));
+    QXmlStreamReader &xml = stream.Xml();
+    TSheetRowsBuilder rows;
+    int row = -1;
+    int column = -1;
+    int style = 0;
+    QString type;
+    QString value;
+    QString inlineText;
+    bool inValue = false;
+    while (stream.ReadNext()) {
+        if (xml.isCharacters()) {
+            if (inValue)
+                value += xml.text();
+        } else if (xml.isStartElement()) {
+            const QStringView name = xml.name();
+            if (name == u"c") {
+                const QXmlStreamAttributes a = xml.attributes();
+                const QStringView reference = a.value(u"r");
+                int cellRow = row;
+                if (reference.isEmpty())
+                    ++column;
+                else if (ParseCellReference(reference, cellRow, column))
+                    row = cellRow;
+                else
+                    Malformed(QStringLiteral("bad cell reference"));
+                style = a.value(u"s").toInt();
+                type = a.value(u"t").toString();
+                value.clear();
+                inlineText.clear();
+            } else if (name == u"v") {
+                inValue = true;
+            } else if (name == u"is") {
+                inlineText = ReadStringItem(stream, u"is");
+            } else if (name == u"row") {
+                const QStringView number = xml.attributes().value(u"r");
+                row = number.isEmpty() ? row + 1 : number.toInt() - 1;
+                column = -1;
+            }
+        } else if (xml.isEndElement()) {
+            const QStringView name = xml.name();
+            if (name == u"v") {
+                inValue = false;
+            } else if (name == u"c") {
+                QVariant cell = CellValue(type, style, value, inlineText);
+                if (cell.isValid())
+                    rows.SetCell(row, column, std::move(cell));
+            }
+        }
+    }
+    return rows.Take();
+}

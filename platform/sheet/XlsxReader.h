@@ -1,0 +1,35 @@
+#pragma once
+// .xlsx workbooks: parts read from the zip one at a time, each streamed through the XML reader.
+#include "platform/sheet/Workbook.h"
+#include <QHash>
+
+struct zip;
+
+class TXlsxReader : public TWorkbookReader {
+public:
+    // Reads the workbook part, its relationships and the styles; raises Exception on a bad file.
+    explicit TXlsxReader(const QString &path);
+    ~TXlsxReader() override;
+    QVector<TSheetInfo> Sheets() const override { return FSheets; }
+    QVector<TDefinedName> DefinedNames() const override { return FNames; }
+    TSheetRows ReadSheet(int sheetIndex) override;
+
+private:
+    struct TRelationship { QString Type; QString Target; };
+    QHash<QString, TRelationship> ReadRelationships(const QString &part);
+    QString OfficeDocumentPart();
+    void ReadWorkbook(const QString &part);
+    void ReadStyles(const QString &part);
+    void ReadSharedStrings();
+    QVariant CellValue(QStringView type, int style, const QString &value, const QString &inlineText) const;
+
+    zip *FZip = nullptr;
+    QVector<TSheetInfo> FSheets;
+    QStringList FSheetParts;
+    QVector<TDefinedName> FNames;
+    QVector<bool> FDateStyles;
+    QStringList FSharedStrings;
+    QString FSharedStringsPart;
+    bool FSharedStringsRead = false;
+    bool FDate1904 = false;
+};

@@ -1,0 +1,194 @@
+#include "support/UGnLibre.h"
+#include <QDir>
+#include <limits>
+#include "platform/db/ADSql.h"
+#include "platform/db/DBClient.h"
+#include "platform/rtl/IniFiles.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/FormReader.h"
+#include "suite/components/DataComponents.h"
+#include "suite/components/VQuery.h"
+
+TDtmGnLibre *DtmGnLibre = nullptr;
+
+namespace {
+
+QString ZorbixHome() {
+    const QString home = qEnvironmentVariable("ZORBIX_HOME");
+    return home.isEmpty() ? QDir::home().filePath(QStringLiteral("Zorbix")) : home;
+}
+
+// The installation's files were named on a file system that ignores letter case: each part of the
+// path below the root is matched that way, the exact spelling first.
+QString ZorbixFile(const QStringList &parts) {
+    QString path = ZorbixHome();
+    for (const QString &part : parts) {
+        QDir dir(path);
+        QString found = part;
+        if (!dir.exists(part)) {
+            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QString &entry : entries)
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    found = entry;
+                    break;
+                }
+        }
+        path = dir.filePath(found);
+    }
+    return path;
+}
+
+QString TextosIni() { return ZorbixFile({QStringLiteral("Version"), QStringLiteral("Textos.ini")}); }
+QString TextosIniLowerCase() { return ZorbixFile({QStringLiteral("version"), QStringLiteral("textos.ini")}); }
+
+const QString ConnectionSection = QStringLiteral("DBGnLibre");
+
+// Where the library's own connection leads is the installation's choice (GnLibre.ini, section
+// DBGnLibre: DriverID, SERVER, PORT, DATABASE, USER_NAME, PASSWORD); without it, the embedded database.
+void ApplyConnectionSettings(VDatabase *database) {
+    const TIniFile ini(ZorbixFile({QStringLiteral("Version"), QStringLiteral("GnLibre.ini")}));
+    if (!ini.SectionExists(ConnectionSection)) {
+        database->setParam(QStringLiteral("DriverID"), QStringLiteral("SQLite"));
+        database->setParam(QStringLiteral("DATABASE"), ZorbixFile({QStringLiteral("Data"), QStringLiteral("zorbix.db")}));
+        return;
+    }
+    for (const QString &key : {QStringLiteral("DriverID"), QStringLiteral("SERVER"), QStringLiteral("PORT"),
+                               QStringLiteral("DATABASE"), QStringLiteral("USER_NAME"), QStringLiteral("PASSWORD")}) {
+        const QString value = ini.ReadString(ConnectionSection, key, QString());
+        if (!value.isEmpty())
+            database->setParam(key, value);
+    }
+}
+
+template <class T> T *Required(QObject *owner, const QString &name) {
+    T *found = owner->findChild<T *>(name);
+    if (!found)
+        throw Exception(QStringLiteral("Component %1 not found in %2").arg(name, owner->objectName()));
+    return found;
+}
+
+}   // namespace
+
+TSqlDialect SqlDialect(const QString &driverName) {
+    if (driverName == QLatin1String("MSSQL"))
+        return TSqlDialect::MSSQL;
+    if (driverName == QLatin1String("ORA"))
+        return TSqlDialect::Oracle;
+    return TSqlDialect::Other;
+}
+
+TDtmGnLibre::TDtmGnLibre(QObject *owner) : QObject(owner) {
+    RegisterDataComponents();
+    ReadComponentDescription(this, QStringLiteral(":/support/UGnLibre.json"));
+    FindComponents();
+    ApplyConnectionSettings(DBGnLibre);
+}
+
+TDtmGnLibre::~TDtmGnLibre() {
+    delete gQrTemporalB;
+    if (DtmGnLibre == this)
+        DtmGnLibre = nullptr;
+}
+
+#define FIND(type, name) name = Required<type>(this, QStringLiteral(#name))
+
+void TDtmGnLibre::FindComponents() {
+    FIND(VDatabase, DBGnLibre);
+    FIND(VQuery, QryInsGnDloge);
+    FIND(TField, QryInsGnDlogeACT_USUA);
+    FIND(TField, QryInsGnDlogeACT_HORA);
+    FIND(TField, QryInsGnDlogeACT_ESTA);
+    FIND(TField, QryInsGnDlogeCOD_EMPR);
+    FIND(TField, QryInsGnDlogeRMT_LOGP);
+    FIND(TField, QryInsGnDlogeCOD_USUA);
+    FIND(TField, QryInsGnDlogeCOD_PROG);
+    FIND(TField, QryInsGnDlogeFEC_PROC);
+    FIND(TField, QryInsGnDlogeRMT_ERRO);
+    FIND(TField, QryInsGnDlogeRMT_THRD);
+    FIND(TField, QryInsGnDlogeTXT_ERRO);
+    FIND(VQuery, QryUpdGnDloge);
+    FIND(VQuery, QryGnProgr);
+    FIND(TField, QryGnProgrCOD_PROG);
+    FIND(VQuery, QryGnDlogeCount);
+    FIND(VQuery, QryGnDlogeIns);
+    FIND(TADQuery, QryInsGnDlogeCache);
+    FIND(TField, QryInsGnDlogeCacheACT_USUA);
+    FIND(TField, QryInsGnDlogeCacheACT_HORA);
+    FIND(TField, QryInsGnDlogeCacheACT_ESTA);
+    FIND(TField, QryInsGnDlogeCacheCOD_EMPR);
+    FIND(TField, QryInsGnDlogeCacheRMT_LOGP);
+    FIND(TField, QryInsGnDlogeCacheCOD_USUA);
+    FIND(TField, QryInsGnDlogeCacheCOD_PROG);
+    FIND(TField, QryInsGnDlogeCacheFEC_PROC);
+    FIND(TField, QryInsGnDlogeCacheRMT_ERRO);
+    FIND(TField, QryInsGnDlogeCacheRMT_THRD);
+    FIND(TField, QryInsGnDlogeCacheTXT_ERRO);
+    FIND(VQuery, QryTemporal);
+    FIND(TClientDataSet, CdsRptErrores);
+    FIND(TField, CdsRptErroresTXT_ERRO);
+    FIND(TClientDataSet, CdsRptErrorAux);
+    FIND(TField, CdsRptErrorAuxTEX_EROR);
+    FIND(VClientDataSet, QryGnDloge);
+    FIND(TField, QryGnDlogeCOD_EMPR);
+    FIND(TField, QryGnDlogeRMT_LOGP);
+    FIND(TField, QryGnDlogeCOD_USUA);
+    FIND(TField, QryGnDlogeCOD_PROG);
+    FIND(TField, QryGnDlogeFEC_PROC);
+    FIND(TField, QryGnDlogeRMT_ERRO);
+    FIND(TField, QryGnDlogeTXT_ERRO);
+    FIND(VClientDataSet, QryPais);
+    FIND(TField, QryPaiscod_pais);
+    FIND(TField, QryPaisnom_pais);
+    FIND(TField, QryPaisabr_pais);
+    FIND(TField, QryPaisind_pais);
+    FIND(TField, QryPaiscod_mone);
+    FIND(TField, QryPaisact_usua);
+    FIND(TField, QryPaisact_hora);
+    FIND(TField, QryPaisact_esta);
+    FIND(VClientDataSet, QryDpto);
+    FIND(TField, QryDptocod_dpto);
+    FIND(TField, QryDptonom_mpio);
+    FIND(TField, QryDptocod_pais);
+    FIND(VClientDataSet, QryMpio);
+    FIND(TField, QryMpiocod_pais);
+    FIND(TField, QryMpiocod_dpto);
+    FIND(TField, QryMpiocod_mpio);
+    FIND(TField, QryMpionom_mpio);
+    FIND(VClientDataSet, QryLoca);
+}
+
+#undef FIND
+
+void TDtmGnLibre::DBGnLibreAfterConnect(QObject *Sender) {
+    Q_UNUSED(Sender);
+    switch (SqlDialect(UpperCase(DBGnLibre->DriverName()))) {
+    case TSqlDialect::MSSQL:
+        DBGnLibre->ExecSQL(QStringLiteral("SET NOCOUNT OFF"));
+        DBGnLibre->ExecSQL(QStringLiteral("SET DATEFORMAT dmy"));
+        break;
+    case TSqlDialect::Oracle:
+        DBGnLibre->ExecSQL(QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'DD/MM/YYYY'"));
+        break;
+    case TSqlDialect::Other:
+        break;
+    }
+}
+
+qint16 TDtmGnLibre::VersionMSSQL() {
+    constexpr int DefaultVersion = 65;
+    const TIniFile ini(TextosIniLowerCase());
+    int version = 0;
+    // A number that a 16-bit version cannot hold is as unreadable as one that is not a number.
+    if (!TryStrToInt(ini.ReadString(QStringLiteral("VERSION"), QStringLiteral("MSSQL"), QStringLiteral("65")), version)
+        || version < std::numeric_limits<qint16>::min() || version > std::numeric_limits<qint16>::max())
+        return DefaultVersion;
+    return static_cast<qint16>(version);
+}
+
+QString TDtmGnLibre::FechaServidor(TDateTime pDTFecha) {
+    const TIniFile ini(TextosIni());
+    const QString pattern = ini.ReadString(QStringLiteral("FormatoFechaServidor"), QStringLiteral("Formato"), QString());
+    if (pattern.isEmpty())
+        throw Exception(QStringLiteral("No se ha configurado un formato para fecha de servidor"));
+    return FormatDateTime(pattern, pDTFecha);
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The process support library's data module: its database components, in-memory error lists,
+// error report and the log state that the library's operations share.
+// Built from its stored description (UGnLibre.json); the members below point into that tree.
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include "platform/rtl/DateTime.h"
+
+class TField;
+class TClientDataSet;
+class TADQuery;
+class VDatabase;
+class VQuery;
+class VClientDataSet;
+
+using TArrayVar = std::array<QVariant, 2>;
+enum TTipoRedondeo { trNormal, trPorArriba, trPorAbajo };
+using TArrayPalabras = QStringList;
+
+// SQL dialect of a connection by the driver name the data layer reports, compared exactly:
+// callers whose test ignores case upper-case the name first.
+enum class TSqlDialect { MSSQL, Oracle, Other };
+TSqlDialect SqlDialect(const QString &driverName);
+
+class TDtmGnLibre : public QObject {
+    Q_OBJECT
+public:
+    explicit TDtmGnLibre(QObject *owner = nullptr);
+    ~TDtmGnLibre() override;
+
+    // Library's own connection
+    VDatabase *DBGnLibre = nullptr;
+
+    // Server error-log queries
+    VQuery *QryInsGnDloge = nullptr;
+    TField *QryInsGnDlogeACT_USUA = nullptr;
+    TField *QryInsGnDlogeACT_HORA = nullptr;
+    TField *QryInsGnDlogeACT_ESTA = nullptr;
+    TField *QryInsGnDlogeCOD_EMPR = nullptr;
+    TField *QryInsGnDlogeRMT_LOGP = nullptr;
+    TField *QryInsGnDlogeCOD_USUA = nullptr;
+    TField *QryInsGnDlogeCOD_PROG = nullptr;
+    TField *QryInsGnDlogeFEC_PROC = nullptr;
+    TField *QryInsGnDlogeRMT_ERRO = nullptr;
+    TField *QryInsGnDlogeRMT_THRD = nullptr;
+    TField *QryInsGnDlogeTXT_ERRO = nullptr;
+    VQuery *QryUpdGnDloge = nullptr;
+    VQuery *QryGnProgr = nullptr;
+    TField *QryGnProgrCOD_PROG = nullptr;
+    VQuery *QryGnDlogeCount = nullptr;
+    VQuery *QryGnDlogeIns = nullptr;
+    TADQuery *QryInsGnDlogeCache = nullptr;
+    TField *QryInsGnDlogeCacheACT_USUA = nullptr;
+    TField *QryInsGnDlogeCacheACT_HORA = nullptr;
+    TField *QryInsGnDlogeCacheACT_ESTA = nullptr;
+    TField *QryInsGnDlogeCacheCOD_EMPR = nullptr;
+    TField *QryInsGnDlogeCacheRMT_LOGP = nullptr;
+    TField *QryInsGnDlogeCacheCOD_USUA = nullptr;
+    TField *QryInsGnDlogeCacheCOD_PROG = nullptr;
+    TField *QryInsGnDlogeCacheFEC_PROC = nullptr;
+    TField *QryInsGnDlogeCacheRMT_ERRO = nullptr;
+    TField *QryInsGnDlogeCacheRMT_THRD = nullptr;
+    TField *QryInsGnDlogeCacheTXT_ERRO = nullptr;
+    VQuery *QryTemporal = nullptr;
+
+    // In-memory error lists
+    TClientDataSet *CdsRptErrores = nullptr;
+    TField *CdsRptErroresTXT_ERRO = nullptr;
+    TClientDataSet *CdsRptErrorAux = nullptr;
+    TField *CdsRptErrorAuxTEX_EROR = nullptr;
+
+    // Server error-log rows of the error report
+    VClientDataSet *QryGnDloge = nullptr;
+    TField *QryGnDlogeCOD_EMPR = nullptr;
+    TField *QryGnDlogeRMT_LOGP = nullptr;
+    TField *QryGnDlogeCOD_USUA = nullptr;
+    TField *QryGnDlogeCOD_PROG = nullptr;
+    TField *QryGnDlogeFEC_PROC = nullptr;
+    TField *QryGnDlogeRMT_ERRO = nullptr;
+    TField *QryGnDlogeTXT_ERRO = nullptr;
+
+    // Political-division lists
+    VClientDataSet *QryPais = nullptr;
+    TField *QryPaiscod_pais = nullptr;
+    TField *QryPaisnom_pais = nullptr;
+    TField *QryPaisabr_pais = nullptr;
+    TField *QryPaisind_pais = nullptr;
+    TField *QryPaiscod_mone = nullptr;
+    TField *QryPaisact_usua = nullptr;
+    TField *QryPaisact_hora = nullptr;
+    TField *QryPaisact_esta = nullptr;
+    VClientDataSet *QryDpto = nullptr;
+    TField *QryDptocod_dpto = nullptr;
+    TField *QryDptonom_mpio = nullptr;
+    TField *QryDptocod_pais = nullptr;
+    VClientDataSet *QryMpio = nullptr;
+    TField *QryMpiocod_pais = nullptr;
+    TField *QryMpiocod_dpto = nullptr;
+    TField *QryMpiocod_mpio = nullptr;
+    TField *QryMpionom_mpio = nullptr;
+    VClientDataSet *QryLoca = nullptr;
+
+    // Log state
+    qint16 gSmCodigoEmpresa = 0;
+    QFile gTxArcErro;
+    QFile gTxArcBand;
+    bool gBoBanderasAbierto = false;
+    bool gBoIndErro = false;
+    VQuery *gQrTemporalB = nullptr;
+    QString gStCodUsua;
+    QString gStCodProg;
+    QString gStRptDefinicion;
+    QString gStTituloRpt;
+    TDateTime gDtFecProc = 0;
+    qint32 gInRmtLogP = 0;
+    qint32 gInRmtThrd = 0;
+    QVariant gDataIB;
+
+    // Database settings
+    Q_INVOKABLE void DBGnLibreAfterConnect(QObject *Sender);
+    qint16 VersionMSSQL();
+    QString FechaServidor(TDateTime pDTFecha);
+
+    // Error list
+    void InicLog();
+    void GrabarLogCli(const QVariant &pVaCodigo, const QString &pStMenErro);
+    void GrabarLogQ2Cli(const QString &pStMenErro);
+    void CerrarLog(TDateTime pDtHorInic, TDateTime &pDtHorFina);
+    void CopiarErrores(const QString &pStErrores);
+    bool EsNumero(const QVariant &pVrNumero);
+
+    // Error report
+
+    // Dates, calendars and stopwatches
+
+    // Numbers and texts
+
+private:
+    bool gBoCacheLogErrores = false;
+
+    QString DepurarMensajeError(const QString &pStMensaje);
+    void AgregarLineaError(const QString &pStLinea);
+    void FindComponents();
+};
+
+extern TDtmGnLibre *DtmGnLibre;
