@@ -8,4 +8,5 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${ZORBIX_BUILD_DIR:-$here/build}
 export ZORBIX_HOME=${ZORBIX_HOME:-$HOME/Zorbix}
 mkdir -p "$ZORBIX_HOME/Version" "$ZORBIX_HOME/Data" "$ZORBIX_HOME/Tolm/nm/wrk" "$ZORBIX_HOME/Muestras"
+/usr/bin/python3 "$here/scripts/make-sample.py" >/dev/null
 "$build/launcher" --module "$build/CNmQorva.yfrt" "$@"

@@ -136,8 +136,44 @@ public:
     // Error report
 
     // Dates, calendars and stopwatches
+    quint16 Year(TDateTime pTDFecha);
+    quint16 Month(TDateTime pTDFecha);
+    quint16 Day(TDateTime pTDFecha);
+    TDateTime EneroPrimero(TDateTime pDTFecha);
+    TDateTime DiciembreUltimo(TDateTime pDTFecha);
+    TDateTime PrimerDiaDelMes(TDateTime pDTFecha);
+    TDateTime UltimoDiaDelMes(TDateTime pDTFecha);
+    bool EsBisiesto(quint16 Year);
+    TDateTime EncodeDateC(qint16 pSmAno, qint16 pSmMes, qint16 pSmDia);
+    TDateTime SumaAFecha(qint16 pSmCantidad, QChar pChUnidad, TDateTime pTDFecha, bool pBoAjusteUnDia);
+    TDateTime SumaAFechaComerc(qint16 pSmCantidad, QChar pChUnidad, TDateTime pTDFecha, bool pBoAjusteUnDia,
+                               QChar pChTipoCalen);
+    void ValidarLimFecCalComInic(quint16 &pWoYear, quint16 &pWoMonth, quint16 &pWoDay);
+    void ValidarLimFecCalCom(quint16 &pWoYear, quint16 &pWoMonth, quint16 &pWoDay);
+    qint16 DiasEntre(TDateTime pDTFechaIni, TDateTime pDTFechaFin, const QString &pStTipoDeCalentario);
+    qint16 DiasEntreConsol(TDateTime pDTFechaIni, TDateTime pDTFechaFin, const QString &pStTipoDeCalentario);
+    TDateTime SumaATiempo(qint16 pSmCantidad, QChar pChUnidad, TDateTime pTDTiempo);
+    QString TimeEllapsed(TDateTime pDtHorInic, TDateTime pDtHorFina);
+    TDateTime Cronometro(quint8 pByCronometro, QChar pChAccion);
+    void IniciarCronometro(quint8 pByCronometro);
+    TDateTime GetTiempoCronometro(quint8 pByCronometro);
+    QString NombreMes(qint16 pSmMes, QChar pChTipo);
+    bool EsFecha(const QVariant &pVrFecha);
+    QString FormatearFecha(TDateTime pTDFecha, const QString &pStFormato);
 
     // Numbers and texts
+    long double RedondearFloat(long double pExNumero, qint16 pSmPotenciaDiez);
+    long double RedondearValor(long double pNumeroARedondear, qint32 pNumeroDeRedondeo, TTipoRedondeo pTipoRedondeo);
+    long double RedondearVenez(long double pExNumero);
+    long double FormatearFloat(const QString &pStFormato, long double pExNumero);
+    QString FormatFloatDef(const QString &Format, const QVariant &Value, long double Default);
+    QString FStFormatearFlotante(long double PExValFlot);
+    QString CorregirLongitud(qint16 pSmLongitud, const QString &pStCadena, QChar pChTruncamiento, QChar pChRelleno,
+                             QChar pChJustificacion);
+    QString FormatearNumero(long double pExNumero, const QString &pStSeparador, qint16 pSmDecimales);
+    TArrayPalabras SepararPalabras(const QString &pStFrase);
+    TArrayVar IntersecRangNum(const QVariant &pVrRango1Izq, const QVariant &pVrRango1Der, const QVariant &pVrRango2Izq,
+                              const QVariant &pVrRango2Der);
 
 private:
     bool gBoCacheLogErrores = false;

@@ -80,13 +80,16 @@ QVariant ConvertToFieldType(const QVariant &value, TFieldType type, int size) {
 // TField
 
 TField::TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int size)
-    : QObject(dataSet), FDataSet(dataSet), FFieldName(fieldName), FDataType(type), FSize(size) {}
+    : QObject(dataSet), FDataSet(dataSet), FFieldName(fieldName), FDataType(type), FSize(size),
+      FAutoIncrement(type == ftAutoInc) {}
 
 int TField::Index() const { return FDataSet->Fields().indexOf(const_cast<TField *>(this)); }
 
 QVariant TField::Value() const { return FDataSet->FieldValue(Index()); }
 
 void TField::setValue(const QVariant &value) {
+    if (FReadOnly)
+        throw EDatabaseError(QString("Field '%1' cannot be modified").arg(FFieldName));
     FDataSet->SetFieldValue(Index(), ConvertToFieldType(value, FDataType, FSize));
 }
 
@@ -293,6 +296,11 @@ TField *TDataSet::FieldByName(const QString &name) const {
 TField *TDataSet::AddField(const QString &objectName, const QString &fieldName, TFieldType type, int size) {
     auto *field = new TField(this, fieldName, type, size);
     field->setObjectName(objectName);
+    return AdoptField(field);
+}
+
+TField *TDataSet::AdoptField(TField *field) {
+    field->setParent(this);
     const bool persistent = !Active() && !FOpening;
     if (persistent)
         FFields.insert(FPersistentFieldCount++, field);
@@ -604,6 +612,29 @@ void TDataSet::SetRows(QVector<QVector<QVariant>> rows) {
     FBof = true;
     FEof = FVisible.isEmpty();
     NotifyDataChanged();
+}
+
+void TDataSet::LoadRows(const QVector<TFieldDesc> &descs, const QVector<QVector<QVariant>> &rows) {
+    if (!HasPersistentFields())
+        for (const TFieldDesc &d : descs)
+            AddField(QString(), d.Name, d.Type, d.Size)->setRequired(d.Required);
+    QVector<int> column(FFields.size(), -1);
+    for (int f = 0; f < FFields.size(); ++f) {
+        for (int c = 0; c < descs.size() && column[f] < 0; ++c)
+            if (descs[c].Name.compare(FFields[f]->FieldName(), Qt::CaseInsensitive) == 0)
+                column[f] = c;
+        if (column[f] < 0 && !descs.isEmpty())
+            throw EDatabaseError(QString("Field '%1' not found").arg(FFields[f]->FieldName()));
+    }
+    QVector<QVector<QVariant>> converted;
+    converted.reserve(rows.size());
+    for (const QVector<QVariant> &source : rows) {
+        QVector<QVariant> row(FFields.size());
+        for (int f = 0; f < FFields.size(); ++f)
+            row[f] = ConvertToFieldType(source.value(column[f], Null()), FFields[f]->DataType(), FFields[f]->Size());
+        converted.append(std::move(row));
+    }
+    SetRows(std::move(converted));
 }
 
 void TDataSet::DisableControls() { ++FDisableCount; }

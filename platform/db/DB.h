@@ -30,6 +30,13 @@ enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
 class TDataSet;
 
+struct TFieldDesc {
+    QString Name;
+    TFieldType Type = ftUnknown;
+    int Size = 0;
+    bool Required = false;
+};
+
 // One column of a data set; its value is the data set's current record (or the row being edited).
 class TField : public QObject {
     Q_OBJECT
@@ -37,6 +44,7 @@ class TField : public QObject {
     Q_PROPERTY(int Size READ Size WRITE setSize)
     Q_PROPERTY(QString DisplayLabel READ DisplayLabel WRITE setDisplayLabel)
     Q_PROPERTY(bool Required READ Required WRITE setRequired)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE setReadOnly)
 public:
     TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int size = 0);
     TDataSet *DataSet() const { return FDataSet; }
@@ -50,8 +58,11 @@ public:
     void setDisplayLabel(const QString &label) { FDisplayLabel = label; }
     bool Required() const { return FRequired; }
     void setRequired(bool required) { FRequired = required; }
-    bool AutoIncrement() const { return FDataType == ftAutoInc || FAutoIncrement; }
+    // Filled by the server: left out of inserts.
+    bool AutoIncrement() const { return FAutoIncrement; }
     void setAutoIncrement(bool autoInc) { FAutoIncrement = autoInc; }
+    bool ReadOnly() const { return FReadOnly; }
+    void setReadOnly(bool readOnly) { FReadOnly = readOnly; }
     int Index() const;
 
     QVariant Value() const;
@@ -78,6 +89,7 @@ private:
     QString FDisplayLabel;
     bool FRequired = false;
     bool FAutoIncrement = false;
+    bool FReadOnly = false;
 };
 
 class TParam {
@@ -220,6 +232,11 @@ protected:
     virtual void InternalPost(QVector<QVariant> &row, bool inserting) { Q_UNUSED(row); Q_UNUSED(inserting); }
     virtual void InternalDelete(const QVector<QVariant> &row) { Q_UNUSED(row); }
     void SetRows(QVector<QVector<QVariant>> rows);
+    // Fields from descs when there are no persistent ones, then the rows, each value converted
+    // to its field's type; persistent fields take the column of the same name, in any case.
+    void LoadRows(const QVector<TFieldDesc> &descs, const QVector<QVector<QVariant>> &rows);
+    // Adds a field object made by a subclass (special field classes); persistent while closed.
+    TField *AdoptField(TField *field);
     QVector<QVector<QVariant>> &Rows() { return FAllRows; }
     bool HasPersistentFields() const { return FPersistentFieldCount > 0; }
     void ClearNonPersistentFields();
@@ -258,6 +275,7 @@ private:
 
 class TDataSource : public QObject {
     Q_OBJECT
+    Q_PROPERTY(TDataSet *DataSet READ DataSet WRITE setDataSet)
 public:
     explicit TDataSource(QObject *owner = nullptr);
     TDataSet *DataSet() const { return FDataSet; }

@@ -122,7 +122,8 @@ IAppServer *TClientDataSet::Server() const {
 
 void TClientDataSet::InternalOpen() {
     if (!FProviderName.isEmpty()) {
-        LoadPacket(Server()->AS_GetRecords(FProviderName, FCommandText, FParams));
+        const TDataPacket packet = Server()->AS_GetRecords(FProviderName, FCommandText, FParams);
+        LoadRows(packet.Fields, packet.Rows);
         return;
     }
     // In memory: rows of a data packet, or empty rows of the field definitions.
@@ -132,36 +133,7 @@ void TClientDataSet::InternalOpen() {
         packet.Fields = FFieldDefs;
     if (packet.Fields.isEmpty() && !HasPersistentFields())
         throw EDatabaseError(QString("%1: Missing data provider or data packet").arg(objectName()));
-    LoadPacket(packet);
-}
-
-void TClientDataSet::CreateFieldsFrom(const QVector<TFieldDesc> &descs) {
-    for (const TFieldDesc &d : descs)
-        AddField(QString(), d.Name, d.Type, d.Size)->setRequired(d.Required);
-}
-
-// Persistent fields take their values from the packet's columns of the same name, in any case.
-void TClientDataSet::LoadPacket(const TDataPacket &packet) {
-    if (!HasPersistentFields())
-        CreateFieldsFrom(packet.Fields);
-    const QList<TField *> fields = Fields();
-    QVector<int> column(fields.size(), -1);
-    for (int f = 0; f < fields.size(); ++f) {
-        for (int c = 0; c < packet.Fields.size() && column[f] < 0; ++c)
-            if (packet.Fields[c].Name.compare(fields[f]->FieldName(), Qt::CaseInsensitive) == 0)
-                column[f] = c;
-        if (column[f] < 0 && !packet.Fields.isEmpty())
-            throw EDatabaseError(QString("Field '%1' not found").arg(fields[f]->FieldName()));
-    }
-    QVector<QVector<QVariant>> rows;
-    rows.reserve(packet.Rows.size());
-    for (const QVector<QVariant> &source : packet.Rows) {
-        QVector<QVariant> row(fields.size());
-        for (int f = 0; f < fields.size(); ++f)
-            row[f] = ConvertToFieldType(source.value(column[f], Null()), fields[f]->DataType(), fields[f]->Size());
-        rows.append(std::move(row));
-    }
-    SetRows(std::move(rows));
+    LoadRows(packet.Fields, packet.Rows);
 }
 
 QVector<TFieldDesc> TClientDataSet::FieldDescs() const {

@@ -36,8 +36,6 @@ protected:
 
 private:
     IAppServer *Server() const;   // raises when there is no remote server
-    void LoadPacket(const TDataPacket &packet);
-    void CreateFieldsFrom(const QVector<TFieldDesc> &descs);
     QVector<TFieldDesc> FieldDescs() const;
     QString FCommandText;
     QString FProviderName;

@@ -6,13 +6,6 @@
 #include <QVector>
 #include "platform/db/DB.h"
 
-struct TFieldDesc {
-    QString Name;
-    TFieldType Type = ftUnknown;
-    int Size = 0;
-    bool Required = false;
-};
-
 struct TDataPacket {
     QVector<TFieldDesc> Fields;
     QVector<QVector<QVariant>> Rows;

@@ -135,6 +135,15 @@ TDateTime TimeOf(TDateTime value)
     return double(DateTimeToTimeStamp(value).Time) / MSecsPerDay;
 }
 
+qint64 DaysBetween(TDateTime now, TDateTime then)
+{
+    auto msecs = [](TDateTime v) {
+        const TTimeStamp ts = DateTimeToTimeStamp(v);
+        return ts.Date * MSecsPerDay + ts.Time;
+    };
+    return std::llabs(msecs(now) - msecs(then)) / MSecsPerDay;
+}
+
 QDateTime DateTimeToQDateTime(TDateTime value)
 {
     int y, m, d, h, n, s, z;

@@ -24,6 +24,8 @@ TDateTime Date();
 TDateTime Time();
 TDateTime DateOf(TDateTime value);        // the time of day dropped
 TDateTime TimeOf(TDateTime value);
+// Whole days between two date-times in either order, counted to the millisecond.
+qint64 DaysBetween(TDateTime now, TDateTime then);
 
 // Local time, to the millisecond.
 QDateTime DateTimeToQDateTime(TDateTime value);

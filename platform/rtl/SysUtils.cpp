@@ -37,8 +37,23 @@ QString TrimRight(const QString &s)
     return s.left(n);
 }
 
-QString UpperCase(const QString &s) { return s.toUpper(); }
-QString LowerCase(const QString &s) { return s.toLower(); }
+QString UpperCase(const QString &s)
+{
+    QString out = s;
+    for (QChar &c : out)
+        if (c >= 'a' && c <= 'z')
+            c = QChar(c.unicode() - 'a' + 'A');
+    return out;
+}
+
+QString LowerCase(const QString &s)
+{
+    QString out = s;
+    for (QChar &c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = QChar(c.unicode() - 'A' + 'a');
+    return out;
+}
 
 QString StringReplaceAllIgnoreCase(const QString &s, const QString &oldPattern, const QString &newPattern)
 {
@@ -87,6 +102,11 @@ bool ParseInt64(const QString &text, qint64 &value)
 }
 
 } // namespace
+
+bool TryStrToInt64(const QString &s, qint64 &value)
+{
+    return ParseInt64(s, value);
+}
 
 qint64 StrToInt64(const QString &s)
 {

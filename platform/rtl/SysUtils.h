@@ -22,6 +22,8 @@ class EConvertError : public Exception { public: using Exception::Exception; };
 class EVariantError : public Exception { public: using Exception::Exception; };
 class EInOutError : public Exception { public: using Exception::Exception; };
 class EDatabaseError : public Exception { public: using Exception::Exception; };
+// Floating-point division by zero, raised where the division would otherwise give an infinity.
+class EZeroDivide : public Exception { public: using Exception::Exception; };
 
 // Characters up to 32 (blanks and control characters) count as blank.
 QString Trim(const QString &s);
@@ -32,6 +34,7 @@ QString IntToStr(qint64 value);
 // Optional sign and decimal digits, surrounding blanks allowed; "$"-prefixed hex too. Else EConvertError.
 int StrToInt(const QString &s);
 qint64 StrToInt64(const QString &s);
+bool TryStrToInt64(const QString &s, qint64 &value);
 bool TryStrToInt(const QString &s, int &value);
 int StrToIntDef(const QString &s, int def);
 
@@ -64,6 +67,7 @@ QString DateToStr(TDateTime value);
 QString DateTimeToStr(TDateTime value);
 QString TimeToStr(TDateTime value);
 
+// Only the letters a to z and A to Z change; every other character stays as it is.
 QString UpperCase(const QString &s);
 QString LowerCase(const QString &s);
 // Case-insensitive replacement of every occurrence, scanning once left to right.

@@ -121,16 +121,12 @@ qint64 VarToInt(const QVariant &v)
         return v.toLongLong();
     if (IsText(v)) {
         qint64 value = 0;
-        const QString s = v.toString();
-        try {
-            return StrToInt64(s);
-        } catch (const EConvertError &) {
-            long double f = 0;
-            if (!TryStrToFloat(s, f))
-                RaiseCast(v, "Int64");
-            value = std::llrint(f);
-        }
-        return value;
+        long double f = 0;
+        if (TryStrToInt64(v.toString(), value))
+            return value;
+        if (!TryStrToFloat(v.toString(), f))
+            RaiseCast(v, "Int64");
+        return std::llrint(f);
     }
     if (!VarIsNumeric(v) && !IsDateLike(v))
         RaiseCast(v, "Int64");

@@ -217,10 +217,10 @@ QHash<QString, TXlsxReader::TRelationship> TXlsxReader::ReadRelationships(const 
         if (!IsElement(xml, u"Relationship"))
             continue;
         const QXmlStreamAttributes a = xml.attributes();
-        if (a.value(u"TargetMode") == u"External")
+        if (a.value(QLatin1StringView("TargetMode")) == u"External")
             continue;
-        relationships.insert(a.value(u"Id").toString(),
-                             { a.value(u"Type").toString(), ResolveTarget(part, a.value(u"Target").toString()) });
+        relationships.insert(a.value(QLatin1StringView("Id")).toString(),
+                             { a.value(QLatin1StringView("Type")).toString(), ResolveTarget(part, a.value(QLatin1StringView("Target")).toString()) });
     }
     return relationships;
 }
@@ -245,13 +245,13 @@ void TXlsxReader::ReadWorkbook(const QString &part)
         QXmlStreamReader &xml = stream.Xml();
         while (stream.ReadNext()) {
             if (IsElement(xml, u"workbookPr")) {
-                FDate1904 = AttributeIsTrue(xml.attributes().value(u"date1904"));
+                FDate1904 = AttributeIsTrue(xml.attributes().value(QLatin1StringView("date1904")));
             } else if (IsElement(xml, u"sheet")) {
                 const QXmlStreamAttributes a = xml.attributes();
                 const TRelationship r = relationships.value(RelationshipId(a));
                 if (TypeIs(r.Type, u"worksheet")) {
                     sheetOfPosition.append(FSheets.size());
-                    FSheets.append({ a.value(u"name").toString() });
+                    FSheets.append(TSheetInfo{ a.value(QLatin1StringView("name")).toString() });
                     FSheetParts.append(r.Target);
                 } else {
                     sheetOfPosition.append(-1);
@@ -259,10 +259,10 @@ void TXlsxReader::ReadWorkbook(const QString &part)
             } else if (IsElement(xml, u"definedName")) {
                 const QXmlStreamAttributes a = xml.attributes();
                 TDefinedName name;
-                name.Name = a.value(u"name").toString();
-                name.Hidden = AttributeIsTrue(a.value(u"hidden"));
+                name.Name = a.value(QLatin1StringView("name")).toString();
+                name.Hidden = AttributeIsTrue(a.value(QLatin1StringView("hidden")));
                 bool local = false;
-                name.LocalSheet = a.value(u"localSheetId").toInt(&local);
+                name.LocalSheet = a.value(QLatin1StringView("localSheetId")).toInt(&local);
                 if (!local)
                     name.LocalSheet = -1;
                 QString text;
@@ -307,13 +307,13 @@ void TXlsxReader::ReadStyles(const QString &part)
     while (stream.ReadNext()) {
         if (IsElement(xml, u"numFmt")) {
             const QXmlStreamAttributes a = xml.attributes();
-            formatCodes.insert(a.value(u"numFmtId").toInt(), a.value(u"formatCode").toString());
+            formatCodes.insert(a.value(QLatin1StringView("numFmtId")).toInt(), a.value(QLatin1StringView("formatCode")).toString());
         } else if (IsElement(xml, u"cellXfs")) {
             inCellXfs = true;
         } else if (IsEnd(xml, u"cellXfs")) {
             inCellXfs = false;
         } else if (inCellXfs && IsElement(xml, u"xf")) {
-            const int id = xml.attributes().value(u"numFmtId").toInt();
+            const int id = xml.attributes().value(QLatin1StringView("numFmtId")).toInt();
             FDateStyles.append(IsDateFormat(id, formatCodes.value(id)));
         }
     }
@@ -386,7 +386,7 @@ TSheetRows TXlsxReader::ReadSheet(int sheetIndex)
             const QStringView name = xml.name();
             if (name == u"c") {
                 const QXmlStreamAttributes a = xml.attributes();
-                const QStringView reference = a.value(u"r");
+                const QStringView reference = a.value(QLatin1StringView("r"));
                 int cellRow = row;
                 if (reference.isEmpty())
                     ++column;
@@ -394,8 +394,8 @@ TSheetRows TXlsxReader::ReadSheet(int sheetIndex)
                     row = cellRow;
                 else
                     Malformed(QStringLiteral("bad cell reference"));
-                style = a.value(u"s").toInt();
-                type = a.value(u"t").toString();
+                style = a.value(QLatin1StringView("s")).toInt();
+                type = a.value(QLatin1StringView("t")).toString();
                 value.clear();
                 inlineText.clear();
             } else if (name == u"v") {
@@ -403,7 +403,7 @@ TSheetRows TXlsxReader::ReadSheet(int sheetIndex)
             } else if (name == u"is") {
                 inlineText = ReadStringItem(stream, u"is");
             } else if (name == u"row") {
-                const QStringView number = xml.attributes().value(u"r");
+                const QStringView number = xml.attributes().value(QLatin1StringView("r"));
                 row = number.isEmpty() ? row + 1 : number.toInt() - 1;
                 column = -1;
             }

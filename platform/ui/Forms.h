@@ -39,6 +39,23 @@ public:
     void Free(QObject *object);   // deletes it if owned; null does nothing
     void FreeAll();               // the last owned first
 
+    // Creates a T owned by the application object, then runs its creation handler
+    // FormCreate(sender) when it has one (the most derived one: a form's own handler calls its
+    // base's). A failing creation frees the object again and passes the failure on.
+    template <class T> T *CreateForm()
+    {
+        T *object = new T(nullptr);
+        try {
+            if constexpr (requires(T *t) { t->FormCreate(t); })
+                object->FormCreate(object);
+        } catch (...) {
+            delete object;
+            throw;
+        }
+        Own(object);
+        return object;
+    }
+
     // Runs body; any failure goes to the exception handler and false comes back.
     bool Protect(const std::function<void()> &body);
     void HandleException(const std::exception_ptr &error);

@@ -64,6 +64,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     std::unique_ptr<Ui::FrmFormaProcesos> ui;
 
 private:

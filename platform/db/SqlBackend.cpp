@@ -1,0 +1,361 @@
+#include "platform/db/SqlBackend.h"
+#include <QAtomicInt>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variants.h"
+
+namespace {
+
+// A statement cache per connection; client texts vary, so it is bounded.
+constexpr int MaxCachedStatements = 256;
+constexpr int SQLiteBusyTimeoutMs = 30000;
+const char *const DateTimeFormat = "yyyy-MM-dd hh:mm:ss.zzz";
+
+bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
+
+// Index just past the quoted text that starts at i (a doubled quote stays inside).
+int SkipQuoted(const QString &sql, int i) {
+    const QChar quote = sql[i];
+    for (++i; i < sql.size(); ++i) {
+        if (sql[i] != quote)
+            continue;
+        if (i + 1 < sql.size() && sql[i + 1] == quote)
+            ++i;
+        else
+            return i + 1;
+    }
+    return sql.size();
+}
+
+TFieldType DeclaredType(const QString &declared, int &size) {
+    static const QRegularExpression width(R"(\(\s*(\d+))");
+    const QString t = declared.toUpper();
+    const QRegularExpressionMatch m = width.match(t);
+    size = m.hasMatch() ? m.captured(1).toInt() : 0;
+    if (t.startsWith("SMALLINT")) return ftSmallint;
+    if (t.startsWith("BIGINT")) return ftLargeint;
+    if (t.startsWith("INT")) return ftInteger;
+    if (t.startsWith("DOUBLE") || t.startsWith("FLOAT") || t.startsWith("REAL") || t.startsWith("NUMERIC")
+        || t.startsWith("DECIMAL"))
+        return ftFloat;
+    if (t.startsWith("VARCHAR") || t.startsWith("CHAR")) return ftString;
+    if (t.startsWith("TEXT")) return ftMemo;
+    if (t.startsWith("DATE") || t.startsWith("TIME")) return ftDateTime;
+    if (t.startsWith("BLOB")) return ftBlob;
+    return ftUnknown;
+}
+
+// PostgreSQL type ids of the columns it can return.
+TFieldType PostgresType(int oid) {
+    switch (oid) {
+    case 16: return ftBoolean;
+    case 17: return ftBlob;
+    case 20: return ftLargeint;
+    case 21: return ftSmallint;
+    case 23: return ftInteger;
+    case 25: return ftMemo;
+    case 700: case 701: case 1700: return ftFloat;
+    case 1042: case 1043: return ftString;
+    case 1082: return ftDate;
+    case 1083: return ftTime;
+    case 1114: case 1184: return ftDateTime;
+    default: return ftUnknown;
+    }
+}
+
+TFieldType ValueType(const QVariant &v) {
+    switch (v.typeId()) {
+    case QMetaType::Int: return ftInteger;
+    case QMetaType::LongLong: case QMetaType::ULongLong: return ftLargeint;
+    case QMetaType::Double: return ftFloat;
+    case QMetaType::QString: return ftString;
+    case QMetaType::QDateTime: return ftDateTime;
+    case QMetaType::QDate: return ftDate;
+    case QMetaType::Bool: return ftBoolean;
+    case QMetaType::QByteArray: return ftBlob;
+    default: return ftUnknown;
+    }
+}
+
+QString NewConnectionName() {
+    static QAtomicInt counter;
+    return QString("zorbix-sql-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+bool IsSchemaChange(const QString &sql) {
+    static const QRegularExpression ddl(R"(^\s*(CREATE|ALTER|DROP)\b)", QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch();
+}
+
+} // namespace
+
+TPositionalSql ToPositionalSql(const QString &sql) {
+    TPositionalSql out;
+    out.Text.reserve(sql.size());
+    const int n = sql.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == '\'' || c == '"') {
+            const int end = SkipQuoted(sql, i);
+            out.Text += QStringView(sql).mid(i, end - i);
+            i = end;
+        } else if (c == ':' && i + 1 < n && sql[i + 1] == ':') {   // a "::" cast
+            out.Text += QLatin1String("::");
+            i += 2;
+        } else if (c == ':' && i + 1 < n && IsNameChar(sql[i + 1])) {
+            int end = i + 1;
+            while (end < n && IsNameChar(sql[end]))
+                ++end;
+            out.Names.append(sql.mid(i + 1, end - i - 1));
+            out.Text += '?';
+            i = end;
+        } else {
+            out.Text += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+QString ResolveConditionalText(const QString &sql, const QString &driverName) {
+    static const QRegularExpression block(R"(\{IF\s+([A-Za-z0-9_]+)\s*\}(.*?)\{fi\})",
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::DotMatchesEverythingOption);
+    if (!sql.contains('{'))
+        return sql;
+    QString out;
+    int last = 0;
+    for (QRegularExpressionMatchIterator it = block.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(sql).mid(last, m.capturedStart() - last);
+        if (m.captured(1).compare(driverName, Qt::CaseInsensitive) == 0)
+            out += m.capturedView(2);
+        last = m.capturedEnd();
+    }
+    out += QStringView(sql).mid(last);
+    return out;
+}
+
+QString ConnectionParam(const TConnectionParams &params, const QString &name) {
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return QString();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TQtSqlBackend::TQtSqlBackend(QString driverId)
+    : FDriverId(std::move(driverId)), FSQLite(FDriverId.compare("SQLite", Qt::CaseInsensitive) == 0) {}
+
+TQtSqlBackend::~TQtSqlBackend() { Disconnect(); }
+
+QString TQtSqlBackend::DateTimeText(const QDateTime &value) { return value.toString(DateTimeFormat); }
+
+EDatabaseError TQtSqlBackend::Failure(const QSqlError &error) const {
+    const QString text = Trim(error.databaseText()).isEmpty() ? error.text() : error.databaseText();
+    return EDatabaseError(Trim(text));
+}
+
+void TQtSqlBackend::Connect(const TConnectionParams &params) {
+    Disconnect();
+    const bool readOnly = ConnectionParam(params, "ReadOnly").compare("True", Qt::CaseInsensitive) == 0;
+    const bool postgres = FDriverId.compare("PG", Qt::CaseInsensitive) == 0;
+    if (!FSQLite && !postgres)
+        throw EDatabaseError(QString("No database driver for '%1'").arg(FDriverId));
+    FConnectionName = NewConnectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(FSQLite ? "QSQLITE" : "QPSQL", FConnectionName);
+        db.setDatabaseName(ConnectionParam(params, "DATABASE"));
+        if (FSQLite) {
+            QString options = QString("QSQLITE_BUSY_TIMEOUT=%1").arg(SQLiteBusyTimeoutMs);
+            if (readOnly)
+                options += ";QSQLITE_OPEN_READONLY";
+            db.setConnectOptions(options);
+        } else {
+            db.setHostName(ConnectionParam(params, "SERVER"));
+            const QString port = ConnectionParam(params, "Port");
+            if (!port.isEmpty())
+                db.setPort(StrToInt(port));
+            db.setUserName(ConnectionParam(params, "USER_NAME"));
+            db.setPassword(ConnectionParam(params, "PASSWORD"));
+        }
+        if (!db.open()) {
+            const EDatabaseError failure = Failure(db.lastError());
+            db = QSqlDatabase();
+            Disconnect();
+            throw failure;
+        }
+    }
+    try {
+        if (FSQLite && !readOnly) {
+            Run("PRAGMA journal_mode=WAL");
+            Run("PRAGMA synchronous=NORMAL");
+        }
+        if (FSQLite)
+            Run("PRAGMA foreign_keys=ON");
+        if (FSQLite && readOnly)
+            Run("PRAGMA query_only=1");
+        if (postgres && readOnly)
+            Run("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+    } catch (...) {
+        Disconnect();
+        throw;
+    }
+}
+
+void TQtSqlBackend::Disconnect() {
+    FStatements.clear();
+    FSQLiteColumns.clear();
+    FSQLiteColumnsLoaded = false;
+    if (FConnectionName.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(FConnectionName);
+    FConnectionName.clear();
+}
+
+bool TQtSqlBackend::Connected() const {
+    return !FConnectionName.isEmpty() && QSqlDatabase::database(FConnectionName, false).isOpen();
+}
+
+void TQtSqlBackend::Run(const QString &sql) {
+    QSqlQuery q(QSqlDatabase::database(FConnectionName, false));
+    if (!q.exec(sql))
+        throw Failure(q.lastError());
+    q.finish();
+}
+
+QSqlQuery &TQtSqlBackend::Prepared(const QString &sql) {
+    auto it = FStatements.find(sql);
+    if (it != FStatements.end())
+        return *it;
+    if (!Connected())
+        throw EDatabaseError("Not connected to the database");
+    QSqlQuery q(QSqlDatabase::database(FConnectionName, false));
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q.prepare(sql))
+        throw Failure(q.lastError());
+    if (FStatements.size() >= MaxCachedStatements)
+        FStatements.clear();
+    return *FStatements.insert(sql, q);
+}
+
+QVariant TQtSqlBackend::ToDatabase(const QVariant &value) const {
+    if (VarIsClear(value))
+        return QVariant();
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: return DateTimeText(value.toDateTime());
+    case QMetaType::QDate: return DateTimeText(value.toDate().startOfDay());
+    case QMetaType::Bool: return value.toBool() ? 1 : 0;
+    default: return value;
+    }
+}
+
+QVariant TQtSqlBackend::FromDatabase(const QVariant &value, TFieldType type) const {
+    if (value.isNull())
+        return Null();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    if (FSQLite && IsDateType(type) && value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        QDateTime dt = QDateTime::fromString(text, DateTimeFormat);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(text, Qt::ISODate);
+        if (dt.isValid())
+            return dt;
+    }
+    return value;
+}
+
+void TQtSqlBackend::LoadSQLiteColumnTypes() {
+    FSQLiteColumnsLoaded = true;
+    FSQLiteColumns.clear();
+    QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
+    QSqlQuery tables(db);
+    if (!tables.exec("SELECT name FROM sqlite_master WHERE type = 'table'"))
+        throw Failure(tables.lastError());
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    tables.finish();
+    for (const QString &table : names) {
+        QSqlQuery info(db);
+        if (!info.exec(QString("PRAGMA table_info(\"%1\")").arg(QString(table).replace('"', "\"\""))))
+            throw Failure(info.lastError());
+        while (info.next()) {
+            TColumnType c;
+            c.Type = DeclaredType(info.value(2).toString(), c.Size);
+            FSQLiteColumns.insert(info.value(1).toString().toUpper(), c);
+        }
+    }
+}
+
+QVector<TFieldDesc> TQtSqlBackend::Describe(const QSqlQuery &query) {
+    if (FSQLite && !FSQLiteColumnsLoaded)
+        LoadSQLiteColumnTypes();
+    const QSqlRecord record = query.record();
+    QVector<TFieldDesc> fields(record.count());
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField f = record.field(i);
+        TFieldDesc &d = fields[i];
+        d.Name = f.name();
+        if (FSQLite) {
+            const TColumnType c = FSQLiteColumns.value(d.Name.toUpper());
+            d.Type = c.Type;
+            d.Size = c.Size;
+        } else {
+            d.Type = PostgresType(f.typeID());
+            d.Size = d.Type == ftString && f.length() > 0 ? f.length() : 0;
+        }
+    }
+    return fields;
+}
+
+TSqlResult TQtSqlBackend::Execute(const QString &sql, const QVariantList &values) {
+    QSqlQuery &q = Prepared(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, ToDatabase(values[i]));
+    if (!q.exec()) {
+        const EDatabaseError failure = Failure(q.lastError());
+        q.finish();
+        throw failure;
+    }
+    TSqlResult result;
+    if (q.isSelect()) {
+        result.Fields = Describe(q);
+        const int columns = result.Fields.size();
+        while (q.next()) {
+            QVector<QVariant> row(columns);
+            for (int c = 0; c < columns; ++c)
+                row[c] = FromDatabase(q.value(c), result.Fields[c].Type);
+            result.Rows.append(std::move(row));
+        }
+        for (int c = 0; c < columns; ++c)   // expressions: the type of what they gave
+            if (result.Fields[c].Type == ftUnknown && !result.Rows.isEmpty())
+                result.Fields[c].Type = ValueType(result.Rows[0][c]);
+    }
+    result.RowsAffected = q.numRowsAffected();
+    result.LastInsertId = q.lastInsertId();
+    q.finish();   // ends SQLite's read snapshot, so the next statement sees what others wrote
+    if (IsSchemaChange(sql)) {
+        FSQLiteColumnsLoaded = false;
+        FStatements.clear();
+    }
+    return result;
+}
+
+void TQtSqlBackend::StartTransaction() { Run("BEGIN"); }
+void TQtSqlBackend::StartWriteTransaction() { Run(FSQLite ? "BEGIN IMMEDIATE" : "BEGIN"); }
+void TQtSqlBackend::Commit() { Run("COMMIT"); }
+void TQtSqlBackend::Rollback() { Run("ROLLBACK"); }

@@ -1,0 +1,91 @@
+#pragma once
+// What an SQL connection sends its statements to: the QtSql back end, or in tests a back end that
+// stands in for a server that cannot run here (SQL Server, Oracle) and records what it is sent.
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVector>
+#include "platform/db/DB.h"
+#include "platform/rtl/SysUtils.h"
+
+struct TSqlResult {
+    QVector<TFieldDesc> Fields;      // empty for statements that return no rows
+    QVector<QVector<QVariant>> Rows;
+    int RowsAffected = -1;
+    QVariant LastInsertId;
+};
+
+// A statement with its :NAME parameters turned into positional "?" marks; Names holds the name of
+// each mark in order, so a name used twice stands twice.
+struct TPositionalSql {
+    QString Text;
+    QStringList Names;
+};
+TPositionalSql ToPositionalSql(const QString &sql);
+
+// Keeps the text between "{IF NAME}" and "{fi}" when NAME is the driver name (in any case) and
+// drops it otherwise.
+QString ResolveConditionalText(const QString &sql, const QString &driverName);
+
+// Connection parameters by name, in any case (DriverID, SERVER, DATABASE, USER_NAME, PASSWORD...).
+using TConnectionParams = QHash<QString, QString>;
+QString ConnectionParam(const TConnectionParams &params, const QString &name);
+
+class TSqlBackend {
+public:
+    virtual ~TSqlBackend() = default;
+    virtual QString DriverName() const = 0;
+    // Raises EDatabaseError with the database's text.
+    virtual void Connect(const TConnectionParams &params) = 0;
+    virtual void Disconnect() = 0;
+    virtual bool Connected() const = 0;
+    // sql holds positional "?" marks, one value each. Raises EDatabaseError with the database's text.
+    virtual TSqlResult Execute(const QString &sql, const QVariantList &values) = 0;
+    virtual void StartTransaction() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+};
+
+// SQLite (DriverID "SQLite", DATABASE the file) and PostgreSQL (DriverID "PG", SERVER, Port,
+// DATABASE, USER_NAME, PASSWORD) through QtSql. "ReadOnly" "True" opens a connection that refuses
+// every write. Statements are prepared once and kept per text.
+//
+// Date-times are written and bound one way on both engines, as the text "yyyy-MM-dd hh:mm:ss.zzz",
+// so that a date posted and the same date given as a parameter compare equal; SQLite's date
+// columns (declared DATE, TIME, TIMESTAMP or DATETIME) come back as date-times.
+class TQtSqlBackend : public TSqlBackend {
+public:
+    explicit TQtSqlBackend(QString driverId);
+    ~TQtSqlBackend() override;
+    QString DriverName() const override { return FDriverId; }
+    void Connect(const TConnectionParams &params) override;
+    void Disconnect() override;
+    bool Connected() const override;
+    TSqlResult Execute(const QString &sql, const QVariantList &values) override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    // SQLite: takes the write lock at once, so that two writers never read the same state.
+    void StartWriteTransaction();
+    bool IsSQLite() const { return FSQLite; }
+    // The text a date-time is stored and bound as.
+    static QString DateTimeText(const QDateTime &value);
+
+private:
+    struct TColumnType { TFieldType Type = ftUnknown; int Size = 0; };
+    QSqlQuery &Prepared(const QString &sql);
+    void Run(const QString &sql);
+    QVariant ToDatabase(const QVariant &value) const;
+    QVariant FromDatabase(const QVariant &value, TFieldType type) const;
+    QVector<TFieldDesc> Describe(const QSqlQuery &query);
+    void LoadSQLiteColumnTypes();
+    EDatabaseError Failure(const QSqlError &error) const;
+
+    QString FDriverId;
+    bool FSQLite;
+    QString FConnectionName;
+    QHash<QString, QSqlQuery> FStatements;
+    QHash<QString, TColumnType> FSQLiteColumns;   // by upper-case column name
+    bool FSQLiteColumnsLoaded = false;
+};

@@ -1,0 +1,492 @@
+#include "platform/sheet/XlsReader.h"
+#include "platform/sheet/CellValues.h"
+#include "platform/sheet/CompoundFile.h"
+#include "platform/rtl/SysUtils.h"
+#include <QFile>
+#include <QHash>
+#include <QtEndian>
+#include <cstring>
+
+namespace {
+
+enum : quint16 {
+    rtFormula = 0x0006, rtEof = 0x000A, rtExternSheet = 0x0017, rtName = 0x0018, rtDateMode = 0x0022,
+    rtFilePass = 0x002F, rtContinue = 0x003C, rtCodePage = 0x0042, rtBoundSheet = 0x0085, rtMulRk = 0x00BD,
+    rtRString = 0x00D6, rtXf = 0x00E0, rtSst = 0x00FC, rtLabelSst = 0x00FD, rtSupBook = 0x01AE,
+    rtDimension = 0x0200, rtNumber = 0x0203, rtLabel = 0x0204, rtBoolErr = 0x0205, rtString = 0x0207,
+    rtRk = 0x027E, rtFormat = 0x041E, rtBof = 0x0809
+};
+constexpr quint16 kBiff8Version = 0x0600;
+constexpr quint16 kBiff5Version = 0x0500;
+constexpr quint8 kWorksheetType = 0;
+constexpr quint16 kCodePageUtf16 = 1200;
+constexpr quint16 kCodePageWindowsLatin = 1252;
+constexpr quint8 kBuiltInNameFlag = 0x20;
+constexpr quint8 kHiddenNameFlag = 0x01;
+
+[[noreturn]] void Damaged(const char *what)
+{
+    throw Exception(QStringLiteral("External table is not in the expected format (BIFF: %1).").arg(QLatin1String(what)));
+}
+
+quint16 U16(const char *p) { return qFromLittleEndian<quint16>(p); }
+quint32 U32(const char *p) { return qFromLittleEndian<quint32>(p); }
+
+double F64(const char *p)
+{
+    const quint64 bits = qFromLittleEndian<quint64>(p);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+double RkValue(quint32 rk)
+{
+    double value;
+    if (rk & 2) {
+        value = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return (rk & 1) ? value / 100.0 : value;
+}
+
+struct TRecord {
+    quint16 Type = 0;
+    const char *Data = nullptr;
+    int Length = 0;
+    bool Has(int bytes) const { return Length >= bytes; }
+};
+
+// Walks the records of the workbook stream from an offset; a record cut short ends the walk with Exception.
+class TRecordReader {
+public:
+    TRecordReader(const QByteArray &stream, qsizetype offset) : FStream(stream), FOffset(offset) {}
+    bool Next(TRecord &record)
+    {
+        if (FOffset + 4 > FStream.size())
+            return false;
+        const char *p = FStream.constData() + FOffset;
+        record.Type = U16(p);
+        record.Length = U16(p + 2);
+        if (FOffset + 4 + record.Length > FStream.size())
+            Damaged("record cut short");
+        record.Data = p + 4;
+        FOffset += 4 + record.Length;
+        return true;
+    }
+    bool NextIsContinue() const
+    {
+        return FOffset + 4 <= FStream.size() && U16(FStream.constData() + FOffset) == rtContinue;
+    }
+private:
+    const QByteArray &FStream;
+    qsizetype FOffset;
+};
+
+// A record's data with the CONTINUE records after it: strings split across them carry a new
+// option byte at each split, everything else just goes on.
+class TContinuedData {
+public:
+    explicit TContinuedData(const TRecord &first) { FPieces.append({ first.Data, first.Length }); }
+    void Append(const TRecord &more) { FPieces.append({ more.Data, more.Length }); }
+    bool AtEnd()
+    {
+        SkipExhaustedPieces();
+        return FPiece >= FPieces.size();
+    }
+    quint8 U8()
+    {
+        SkipExhaustedPieces();
+        if (FPiece >= FPieces.size())
+            Damaged("data cut short");
+        return quint8(FPieces[FPiece].Data[FPos++]);
+    }
+    quint16 U16() { const quint16 low = U8(); return quint16(low | (U8() << 8)); }
+    quint32 U32() { const quint32 low = U16(); return low | (quint32(U16()) << 16); }
+    void Skip(qint64 bytes)
+    {
+        while (bytes > 0) {
+            SkipExhaustedPieces();
+            if (FPiece >= FPieces.size())
+                Damaged("data cut short");
+            const qint64 take = qMin<qint64>(bytes, FPieces[FPiece].Length - FPos);
+            FPos += int(take);
+            bytes -= take;
+        }
+    }
+    // XLUnicodeString: character count (8 or 16 bits), option byte, rich-text and phonetic parts skipped.
+    QString UnicodeString(bool countIs16Bit)
+    {
+        const int count = countIs16Bit ? U16() : U8();
+        return UnicodeCharacters(count);
+    }
+    QString UnicodeCharacters(int count)
+    {
+        const quint8 options = U8();
+        const int runs = (options & 0x08) ? U16() : 0;
+        const quint32 phonetic = (options & 0x04) ? U32() : 0;
+        bool wide = options & 0x01;
+        QString text;
+        text.reserve(count);
+        while (text.size() < count) {
+            if (FPiece < FPieces.size() && FPos >= FPieces[FPiece].Length) {
+                SkipExhaustedPieces();
+                if (FPiece >= FPieces.size())
+                    Damaged("string cut short");
+                wide = quint8(FPieces[FPiece].Data[FPos++]) & 0x01;
+                continue;
+            }
+            if (FPiece >= FPieces.size())
+                Damaged("string cut short");
+            text += wide ? QChar(char16_t(U16())) : QChar(char16_t(U8()));
+        }
+        Skip(qint64(runs) * 4);
+        Skip(phonetic);
+        return text;
+    }
+private:
+    struct TPiece { const char *Data; int Length; };
+    void SkipExhaustedPieces()
+    {
+        while (FPiece < FPieces.size() && FPos >= FPieces[FPiece].Length) {
+            ++FPiece;
+            FPos = 0;
+        }
+    }
+    QVector<TPiece> FPieces;
+    qsizetype FPiece = 0;
+    int FPos = 0;
+};
+
+// Windows-1252 positions 0x80 to 0x9F; the rest of the page matches Latin-1.
+const char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152,
+    0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,
+    0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178
+};
+
+const char *BuiltInName(quint8 code)
+{
+    static const char *const names[] = {
+        "Consolidate_Area", "Auto_Open", "Auto_Close", "Extract", "Database", "Criteria", "Print_Area",
+        "Print_Titles", "Recorder", "Data_Form", "Auto_Activate", "Auto_Deactivate", "Sheet_Title",
+        "_FilterDatabase"
+    };
+    return code < std::size(names) ? names[code] : "Unknown";
+}
+
+struct TXti { int SupBook; int FirstSheet; int LastSheet; };
+
+// One area of one sheet (a 3-D reference or area alone in the formula), or false.
+bool NameArea(const QByteArray &formula, const QVector<TXti> &xtis, int selfSupBook, int &sheetPosition,
+              TCellRange &range)
+{
+    if (formula.isEmpty())
+        return false;
+    const quint8 token = quint8(formula[0]) & 0x1F;
+    const char *p = formula.constData() + 1;
+    int xti, top, bottom, left, right;
+    if (token == 0x1B && formula.size() == 11) {          // area
+        xti = U16(p);
+        top = U16(p + 2);
+        bottom = U16(p + 4);
+        left = U16(p + 6) & 0x3FFF;
+        right = U16(p + 8) & 0x3FFF;
+    } else if (token == 0x1A && formula.size() == 7) {    // single cell
+        xti = U16(p);
+        top = bottom = U16(p + 2);
+        left = right = U16(p + 4) & 0x3FFF;
+    } else {
+        return false;
+    }
+    if (xti >= xtis.size() || xtis[xti].SupBook != selfSupBook || xtis[xti].FirstSheet != xtis[xti].LastSheet)
+        return false;
+    sheetPosition = xtis[xti].FirstSheet;
+    range = { qMin(top, bottom), qMin(left, right), qMax(top, bottom), qMax(left, right) };
+    return true;
+}
+
+} // namespace
+
+QString TXlsReader::Text8(const char *data, qsizetype length) const
+{
+    QString text;
+    text.reserve(length);
+    const bool windowsLatin = FCodePage == kCodePageWindowsLatin;
+    for (qsizetype i = 0; i < length; ++i) {
+        const quint8 b = quint8(data[i]);
+        text += QChar(windowsLatin && b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : char16_t(b));
+    }
+    return text;
+}
+
+TXlsReader::TXlsReader(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        throw Exception(QStringLiteral("Could not find file '%1'.").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open file '%1': %2").arg(path, file.errorString()));
+    if (file.size() > kMaxWorkbookFileBytes)
+        Damaged("file too large");
+    Load(file.readAll());
+}
+
+TXlsReader::TXlsReader(QByteArray file)
+{
+    Load(std::move(file));
+}
+
+void TXlsReader::Load(QByteArray file)
+{
+    {
+        const TCompoundFile container(std::move(file));
+        if (!container.ReadStream(QStringLiteral("Workbook"), FStream)
+            && !container.ReadStream(QStringLiteral("Book"), FStream))
+            Damaged("no workbook stream");
+    }
+    ReadGlobals();
+}
+
+void TXlsReader::ReadGlobals()
+{
+    TRecordReader records(FStream, 0);
+    TRecord r;
+    if (!records.Next(r) || r.Type != rtBof || !r.Has(4))
+        Damaged("no BOF");
+    const quint16 version = U16(r.Data);
+    if (version != kBiff8Version && version != kBiff5Version)
+        Damaged("unsupported version");
+    FBiff8 = version == kBiff8Version;
+    if (FBiff8)
+        FCodePage = kCodePageUtf16;
+
+    QHash<int, QString> formats;
+    QVector<int> xfFormats;
+    QVector<int> sheetOfPosition;
+    QVector<TXti> xtis;
+    int supBooks = 0;
+    int selfSupBook = -1;
+    struct TPendingName { TDefinedName Name; QByteArray Formula; };
+    QVector<TPendingName> names;
+
+    while (records.Next(r) && r.Type != rtEof) {
+        switch (r.Type) {
+        case rtFilePass:
+            Damaged("encrypted workbook");
+        case rtCodePage:
+            if (r.Has(2) && !FBiff8)
+                FCodePage = U16(r.Data);
+            break;
+        case rtDateMode:
+            FDate1904 = r.Has(2) && U16(r.Data) == 1;
+            break;
+        case rtFormat:
+            if (r.Has(3)) {
+                if (FBiff8) {
+                    TContinuedData d(r);
+                    const int id = d.U16();
+                    formats.insert(id, d.UnicodeString(true));
+                } else {
+                    const int length = quint8(r.Data[2]);
+                    formats.insert(U16(r.Data), Text8(r.Data + 3, qMin(length, r.Length - 3)));
+                }
+            }
+            break;
+        case rtXf:
+            if (r.Has(4))
+                xfFormats.append(U16(r.Data + 2));
+            break;
+        case rtBoundSheet: {
+            if (!r.Has(8))
+                Damaged("BOUNDSHEET");
+            const quint32 offset = U32(r.Data);
+            const quint8 type = quint8(r.Data[5]);
+            QString name;
+            if (FBiff8) {
+                TContinuedData d(r);
+                d.Skip(6);
+                name = d.UnicodeString(false);
+            } else {
+                name = Text8(r.Data + 7, qMin<int>(quint8(r.Data[6]), r.Length - 7));
+            }
+            if (type == kWorksheetType) {
+                sheetOfPosition.append(FSheets.size());
+                FSheets.append(TSheetInfo{ name });
+                FSheetOffsets.append(offset);
+            } else {
+                sheetOfPosition.append(-1);
+            }
+            break;
+        }
+        case rtSst: {
+            TContinuedData d(r);
+            while (records.NextIsContinue()) {
+                TRecord more;
+                records.Next(more);
+                d.Append(more);
+            }
+            d.Skip(4);
+            const quint32 unique = d.U32();
+            for (quint32 i = 0; i < unique && !d.AtEnd(); ++i)
+                FSharedStrings.append(d.UnicodeString(true));
+            break;
+        }
+        case rtSupBook:
+            if (r.Length == 4 && U16(r.Data + 2) == 0x0401)
+                selfSupBook = supBooks;
+            ++supBooks;
+            break;
+        case rtExternSheet:
+            if (FBiff8 && r.Has(2)) {
+                const int count = qMin<int>(U16(r.Data), (r.Length - 2) / 6);
+                for (int i = 0; i < count; ++i) {
+                    const char *p = r.Data + 2 + 6 * i;
+                    xtis.append({ U16(p), qint16(U16(p + 2)), qint16(U16(p + 4)) });
+                }
+            }
+            break;
+        case rtName:
+            if (FBiff8 && r.Has(15)) {
+                TPendingName pending;
+                const quint16 flags = U16(r.Data);
+                const int length = quint8(r.Data[3]);
+                const int formulaLength = U16(r.Data + 4);
+                const int sheet = U16(r.Data + 8);
+                pending.Name.Hidden = flags & kHiddenNameFlag;
+                pending.Name.BuiltIn = flags & kBuiltInNameFlag;
+                pending.Name.LocalSheet = sheet - 1;
+                TContinuedData d(r);
+                d.Skip(14);
+                pending.Name.Name = d.UnicodeCharacters(length);
+                if (pending.Name.BuiltIn && !pending.Name.Name.isEmpty())
+                    pending.Name.Name = QLatin1String(BuiltInName(quint8(pending.Name.Name[0].unicode())));
+                for (int i = 0; i < formulaLength && !d.AtEnd(); ++i)
+                    pending.Formula.append(char(d.U8()));
+                names.append(pending);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    for (int format : xfFormats)
+        FDateXf.append(IsDateFormat(format, formats.value(format)));
+    for (TPendingName &pending : names) {
+        TDefinedName name = pending.Name;
+        name.LocalSheet = sheetOfPosition.value(name.LocalSheet, -1);
+        int position = -1;
+        if (NameArea(pending.Formula, xtis, selfSupBook, position, name.Range))
+            name.TargetSheet = sheetOfPosition.value(position, -1);
+        FNames.append(name);
+    }
+}
+
+TSheetRows TXlsReader::ReadSheet(int sheetIndex)
+{
+    if (sheetIndex < 0 || sheetIndex >= FSheetOffsets.size())
+        Damaged("no such sheet");
+    TRecordReader records(FStream, FSheetOffsets[sheetIndex]);
+    TRecord r;
+    if (!records.Next(r) || r.Type != rtBof)
+        Damaged("sheet without BOF");
+    TSheetRowsBuilder rows;
+    auto numberCell = [&](int row, int column, int xf, double value) {
+        rows.SetCell(row, column, FDateXf.value(xf, false) ? DateCell(value, FDate1904) : QVariant(value));
+    };
+    auto textCell = [&](int row, int column, const QString &text) {
+        if (!text.isEmpty())
+            rows.SetCell(row, column, text);
+    };
+    auto stringRecordText = [&](const TRecord &record) {
+        if (!FBiff8)
+            return record.Has(2) ? Text8(record.Data + 2, qMin<int>(U16(record.Data), record.Length - 2)) : QString();
+        TContinuedData d(record);
+        while (records.NextIsContinue()) {
+            TRecord more;
+            records.Next(more);
+            d.Append(more);
+        }
+        return d.UnicodeString(true);
+    };
+    int depth = 0;
+    int pendingRow = -1;    // a formula whose text result is in the STRING record that follows
+    int pendingColumn = -1;
+    while (records.Next(r)) {
+        if (r.Type == rtBof) {
+            ++depth;      // an embedded chart's records
+            continue;
+        }
+        if (r.Type == rtEof) {
+            if (depth-- == 0)
+                break;
+            continue;
+        }
+        if (r.Type == rtString) {
+            if (depth == 0 && pendingRow >= 0)
+                textCell(pendingRow, pendingColumn, stringRecordText(r));
+            pendingRow = -1;
+            continue;
+        }
+        if (depth > 0 || r.Length < 6)
+            continue;
+        const int row = U16(r.Data);
+        const int column = U16(r.Data + 2);
+        const int xf = U16(r.Data + 4);
+        switch (r.Type) {
+        case rtNumber:
+            if (r.Has(14))
+                numberCell(row, column, xf, F64(r.Data + 6));
+            break;
+        case rtRk:
+            if (r.Has(10))
+                numberCell(row, column, xf, RkValue(U32(r.Data + 6)));
+            break;
+        case rtMulRk: {
+            const int count = (r.Length - 6) / 6;
+            for (int i = 0; i < count; ++i) {
+                const char *p = r.Data + 4 + 6 * i;
+                numberCell(row, column + i, U16(p), RkValue(U32(p + 2)));
+            }
+            break;
+        }
+        case rtLabelSst:
+            if (r.Has(10))
+                textCell(row, column, FSharedStrings.value(qsizetype(U32(r.Data + 6))));
+            break;
+        case rtLabel:
+        case rtRString:
+            if (FBiff8) {
+                TContinuedData d(r);
+                d.Skip(6);
+                textCell(row, column, d.UnicodeString(true));
+            } else if (r.Has(8)) {
+                textCell(row, column, Text8(r.Data + 8, qMin<int>(U16(r.Data + 6), r.Length - 8)));
+            }
+            break;
+        case rtBoolErr:
+            if (r.Has(8) && r.Data[7] == 0)
+                rows.SetCell(row, column, r.Data[6] != 0);
+            break;
+        case rtFormula:
+            pendingRow = -1;
+            if (!r.Has(14))
+                break;
+            if (quint8(r.Data[12]) != 0xFF || quint8(r.Data[13]) != 0xFF) {
+                numberCell(row, column, xf, F64(r.Data + 6));
+            } else if (r.Data[6] == 0) {
+                pendingRow = row;
+                pendingColumn = column;
+            } else if (r.Data[6] == 1) {
+                rows.SetCell(row, column, r.Data[8] != 0);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return rows.Take();
+}

@@ -1,0 +1,50 @@
+#include "suite/components/TZorbixDBgrid.h"
+#include <QHeaderView>
+#include <algorithm>
+#include "platform/db/DB.h"
+#include "platform/db/DBGridModel.h"
+#include "platform/ui/Forms.h"
+
+TZorbixDBgrid::TZorbixDBgrid(QWidget *parent) : QTableView(parent), FModel(new TDataSetTableModel(this)) {
+    setModel(FModel);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAlternatingRowColors(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    setColorFilaA(Qt::white);
+    setColorFilaB(QPalette().color(QPalette::ToolTipBase));
+    setColorFoco(QPalette().color(QPalette::Highlight));
+    connect(FModel, &QAbstractItemModel::modelReset, this, &TZorbixDBgrid::FollowDataSet);
+    connect(FModel, &QAbstractItemModel::dataChanged, this, &TZorbixDBgrid::FollowDataSet);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TZorbixDBgrid::MoveDataSet);
+}
+
+void TZorbixDBgrid::SetColor(QPalette::ColorRole role, const QColor &color) {
+    QPalette colors = palette();
+    colors.setColor(QPalette::Active, role, color);
+    colors.setColor(QPalette::Inactive, role, color);
+    setPalette(colors);
+}
+
+void TZorbixDBgrid::setDataSource(TDataSource *source) {
+    FDataSource = source;
+    FModel->setDataSet(source ? source->DataSet() : nullptr);
+}
+
+// The data set moved (or was opened): the grid shows its current row, keeping the column.
+void TZorbixDBgrid::FollowDataSet() {
+    TDataSet *dataSet = FModel->DataSet();
+    if (!dataSet || !dataSet->Active() || dataSet->IsEmpty()) return;
+    const QModelIndex current = FModel->index(dataSet->RecNo() - 1, std::max(currentIndex().column(), 0));
+    if (current == currentIndex()) return;
+    FFollowing = true;
+    setCurrentIndex(current);
+    FFollowing = false;
+}
+
+void TZorbixDBgrid::MoveDataSet(const QModelIndex &current) {
+    TDataSet *dataSet = FModel->DataSet();
+    if (FFollowing || !current.isValid() || !dataSet || !dataSet->Active()) return;
+    if (dataSet->RecNo() == current.row() + 1) return;
+    Application().Protect([&] { dataSet->setRecNo(current.row() + 1); });
+}

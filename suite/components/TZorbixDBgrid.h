@@ -1,0 +1,39 @@
+#pragma once
+// The suite's data grid: a read-only table over a data source's data set, rows in alternating
+// colours, the focused cell in its own colour, column titles from the fields' display labels.
+// The grid's current row is the data set's current row, both ways.
+#include <QColor>
+#include <QPointer>
+#include <QTableView>
+
+class TDataSource;
+class TDataSetTableModel;
+
+class TZorbixDBgrid : public QTableView {
+    Q_OBJECT
+    Q_PROPERTY(QColor ColorFilaA READ ColorFilaA WRITE setColorFilaA)
+    Q_PROPERTY(QColor ColorFilaB READ ColorFilaB WRITE setColorFilaB)
+    Q_PROPERTY(QColor ColorFoco READ ColorFoco WRITE setColorFoco)
+public:
+    explicit TZorbixDBgrid(QWidget *parent = nullptr);
+
+    TDataSource *DataSource() const { return FDataSource; }
+    // Binds the grid to the data set the source holds now.
+    void setDataSource(TDataSource *source);
+
+    QColor ColorFilaA() const { return palette().color(QPalette::Base); }
+    void setColorFilaA(const QColor &color) { SetColor(QPalette::Base, color); }
+    QColor ColorFilaB() const { return palette().color(QPalette::AlternateBase); }
+    void setColorFilaB(const QColor &color) { SetColor(QPalette::AlternateBase, color); }
+    QColor ColorFoco() const { return palette().color(QPalette::Highlight); }
+    void setColorFoco(const QColor &color) { SetColor(QPalette::Highlight, color); }
+
+private:
+    void SetColor(QPalette::ColorRole role, const QColor &color);
+    void FollowDataSet();
+    void MoveDataSet(const QModelIndex &current);
+
+    TDataSetTableModel *FModel;
+    QPointer<TDataSource> FDataSource;
+    bool FFollowing = false;
+};

@@ -1,0 +1,126 @@
+#include <QtTest>
+#include <QTemporaryDir>
+#include <cstring>
+#include "platform/rtl/Bstr.h"
+#include "platform/rtl/IniFiles.h"
+
+class TestFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void iniRead_data();
+    void iniRead();
+    void iniMissingFile();
+    void iniLatin1();
+    void bstrLayout();
+    void bstrConversions();
+private:
+    QString Write(const QString &name, const QByteArray &bytes);
+    QTemporaryDir FDir;
+    QString FIni;
+};
+
+QString TestFiles::Write(const QString &name, const QByteArray &bytes)
+{
+    const QString path = FDir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+    return path;
+}
+
+void TestFiles::initTestCase()
+{
+    QVERIFY(FDir.isValid());
+    FIni = Write("Textos.ini",
+                 "; comment\r\n"
+                 "[Conexion]\r\n"
+                 "Driver =  QPSQL  \r\n"
+                 "  HOST=localhost\r\n"
+                 "Puerto=5432\r\n"
+                 "Mascara=0x1F\r\n"
+                 "Texto=no es numero\r\n"
+                 "Vacio=\r\n"
+                 "Driver=SEGUNDO\r\n"
+                 "[ Otra ]\n"
+                 "Clave=a=b\n");
+}
+
+void TestFiles::iniRead_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("trimmed value") << "Conexion" << "Driver" << "QPSQL";
+    QTest::newRow("section and key in other case") << "CONEXION" << "host" << "localhost";
+    QTest::newRow("empty value is not the default") << "conexion" << "Vacio" << "";
+    QTest::newRow("missing key") << "Conexion" << "Nada" << "<def>";
+    QTest::newRow("missing section") << "Ninguna" << "Driver" << "<def>";
+    QTest::newRow("blanks around section name") << "otra" << "clave" << "a=b";
+}
+
+void TestFiles::iniRead()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    const TIniFile ini(FIni);
+    QCOMPARE(ini.ReadString(section, key, "<def>"), expected);
+    QCOMPARE(ini.ReadInteger("conexion", "puerto", -1), 5432);
+    QCOMPARE(ini.ReadInteger("conexion", "mascara", -1), 31);
+    QCOMPARE(ini.ReadInteger("conexion", "texto", -1), -1);
+    QVERIFY(ini.SectionExists("OTRA"));
+    QVERIFY(!ini.SectionExists("Ninguna"));
+}
+
+void TestFiles::iniMissingFile()
+{
+    const TIniFile ini(FDir.filePath("no-such.ini"));
+    QCOMPARE(ini.ReadString("a", "b", "def"), QString("def"));
+    QCOMPARE(ini.ReadInteger("a", "b", 7), 7);
+    QVERIFY(!ini.SectionExists("a"));
+}
+
+void TestFiles::iniLatin1()
+{
+    const TIniFile latin1(Write("latin1.ini", "[Textos]\nTitulo=Descripci\xf3n\n"));
+    QCOMPARE(latin1.ReadString("textos", "titulo", ""), QString::fromUtf16(u"Descripción"));
+    const TIniFile utf8(Write("utf8.ini", "[Textos]\nTitulo=Descripci\xc3\xb3n\n"));
+    QCOMPARE(utf8.ReadString("textos", "titulo", ""), QString::fromUtf16(u"Descripción"));
+}
+
+void TestFiles::bstrLayout()
+{
+    BSTR s = SysAllocString(u"abc");
+    uint32_t prefix = 0;
+    std::memcpy(&prefix, reinterpret_cast<const char *>(s) - 4, 4);
+    QCOMPARE(prefix, 6u);
+    QCOMPARE(SysStringLen(s), 3u);
+    QCOMPARE(int(s[3]), 0);
+    SysFreeString(s);
+
+    BSTR part = SysAllocStringLen(u"abcdef", 2);
+    QCOMPARE(BstrToQString(part), QString("ab"));
+    QCOMPARE(int(part[2]), 0);
+    SysFreeString(part);
+
+    QVERIFY(SysAllocString(nullptr) == nullptr);
+    QCOMPARE(SysStringLen(nullptr), 0u);
+    SysFreeString(nullptr);
+}
+
+void TestFiles::bstrConversions()
+{
+    const QString text = QString::fromUtf16(u"ñandú\0x", 7);   // an embedded zero survives: the length is stored
+    BSTR s = QStringToBstr(text);
+    QCOMPARE(SysStringLen(s), 7u);
+    QCOMPARE(BstrToQString(s), text);
+    SysFreeString(s);
+    QCOMPARE(BstrToQString(nullptr), QString());
+    QCOMPARE(WideToQString(u"ñu"), QString::fromUtf16(u"ñu"));
+    QCOMPARE(WideToQString(nullptr), QString());
+}
+
+QTEST_GUILESS_MAIN(TestFiles)
+#include "tst_files.moc"
