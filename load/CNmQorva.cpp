@@ -7,6 +7,7 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
+#include "suite/appserver/ConnectionSettings.h"
 #include "suite/framework/Ugnproce.h"
 
 namespace {
@@ -21,9 +22,7 @@ const QString SeccionServidor = QStringLiteral("Servidor");
 
 QString ArchivoIdentidades()
 {
-    const QString home = qEnvironmentVariable("ZORBIX_HOME");
-    const QDir raiz(home.isEmpty() ? QDir::home().filePath(QStringLiteral("Zorbix")) : home);
-    return raiz.filePath(QStringLiteral("Version/ZNmQorva.ini"));
+    return QDir(ZorbixHome()).filePath(QStringLiteral("Version/ZNmQorva.ini"));
 }
 
 // A setting that is not of its identity's form keeps the installation's default.

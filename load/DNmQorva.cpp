@@ -4,6 +4,7 @@
 #include "platform/sheet/ADODB.h"
 #include "platform/ui/FormReader.h"
 #include "platform/ui/Forms.h"
+#include "suite/components/DataComponents.h"
 #include "suite/components/VClientDataSet.h"
 
 TDtmNmQorva *DtmNmQorva = nullptr;
@@ -17,10 +18,17 @@ template <class T> T *Required(QObject *owner, const QString &name) {
     return found;
 }
 
+// The classes the description names, registered by code of the shared library: the registry
+// outlives this module, which the launcher may unload.
+void RegistrarClases() {
+    RegisterDataComponents();
+}
+
 }   // namespace
 
 TDtmNmQorva::TDtmNmQorva(QObject *owner) : QObject(owner) {
     DtmNmQorva = this;
+    RegistrarClases();
     ReadComponentDescription(this, QStringLiteral(":/load/DNmQorva.json"));
     QryBiEmple = Required<VClientDataSet>(this, QStringLiteral("QryBiEmple"));
     ADOConnection = Required<TADOConnection>(this, QStringLiteral("ADOConnection"));

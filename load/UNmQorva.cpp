@@ -3,9 +3,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollArea>
+#include <QStyle>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -16,7 +19,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 #include "platform/sheet/ADODB.h"
+#include "platform/sheet/ConnectionString.h"
 #include "platform/ui/Forms.h"
+#include "suite/appserver/ConnectionSettings.h"
 #include "suite/components/TZNotas.h"
 #include "suite/components/TZPField.h"
 #include "suite/components/TZXDBQbe.h"
@@ -32,6 +37,7 @@ TFrmNmQorva *FrmNmQorva = nullptr;
 namespace {
 
 const QString Titulo = QStringLiteral("Cargue de Novedades y Servicios");
+const QString FiltroExcel = QStringLiteral("Archivos de Excel (*.xls)|*.xls|Archivos de Excel (*.xlsx)|*.xlsx");
 const QString SinFecha = QStringLiteral("Unknown");
 const QString ServicioDesconocido = QStringLiteral("UNKNOWN");
 constexpr int MaxObsErva = 255;   // OBS_ERVA's width
@@ -95,11 +101,6 @@ QString TextoTecleado(const QKeyEvent *event) {
     return text == QStringLiteral("\x7f") ? QString() : text;
 }
 
-QString ZorbixHome() {
-    const QString home = qEnvironmentVariable("ZORBIX_HOME");
-    return home.isEmpty() ? QDir::home().filePath(QStringLiteral("Zorbix")) : home;
-}
-
 QString ArchivoLineasErradas() {
     return QDir(ZorbixHome()).filePath(QStringLiteral("Tolm/nm/wrk/ZNmQorva_LineaErr.bat"));
 }
@@ -131,7 +132,6 @@ TFrmNmQorva::TFrmNmQorva(QWidget *owner) : TFrmFormaProcesos(owner), uiNmQorva(s
     Label4 = uiNmQorva->Label4;
     EdtArchivo = uiNmQorva->EdtArchivo;
     SpBtnAbrir = uiNmQorva->SpBtnAbrir;
-    OpenDialog = uiNmQorva->OpenDialog;
 
     ColocarComponentesAgregados();
     AjustarComponentesHeredados();
@@ -166,15 +166,13 @@ void TFrmNmQorva::ColocarComponentesAgregados() {
     BitBtnError->setGeometry(at);
     BitBtnError->setIcon(style()->standardIcon(QStyle::SP_MessageBoxCritical));
     setTabOrder(BitBtnAcepta, BitBtnError);
+    for (QLabel *label : {Label1, Label2, Label3, Label4})
+        label->adjustSize();   // labels size to their captions
 
     EdtCodConc->installEventFilter(this);
     EdtFecNove->installEventFilter(this);
     connect(BitBtnAcepta, &QPushButton::clicked, this, &TFrmNmQorva::BitBtnAceptaClick);
     connect(MmoObsErva->document(), &QTextDocument::contentsChange, this, &TFrmNmQorva::LimitarObservaciones);
-
-    OpenDialog->setNameFilters(FiltrosDeDialogo(OpenDialog->property("Filter").toString()));
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
 }
 
 void TFrmNmQorva::AjustarComponentesHeredados() {
@@ -280,11 +278,18 @@ void TFrmNmQorva::EdtCodConcChange() {
     });
 }
 
+// The dialog exists only while it is open: its file-system model would otherwise watch folders,
+// the database's among them, for the whole life of the form.
 void TFrmNmQorva::SpBtnAbrirClick() {
     Application().Protect([this] {
-        OpenDialog->selectNameFilter(OpenDialog->nameFilters().value(0));
-        const bool chosen = Application().ExecModal(OpenDialog) == mrOk && !OpenDialog->selectedFiles().isEmpty();
-        EdtArchivo->setText(chosen ? OpenDialog->selectedFiles().first() : QString());
+        QFileDialog OpenDialog(this);
+        OpenDialog.setObjectName(QStringLiteral("OpenDialog"));
+        OpenDialog.setFileMode(QFileDialog::ExistingFile);
+        OpenDialog.setAcceptMode(QFileDialog::AcceptOpen);
+        OpenDialog.setNameFilters(FiltrosDeDialogo(FiltroExcel));
+        OpenDialog.selectNameFilter(OpenDialog.nameFilters().value(0));
+        const bool chosen = Application().ExecModal(&OpenDialog) == mrOk && !OpenDialog.selectedFiles().isEmpty();
+        EdtArchivo->setText(chosen ? OpenDialog.selectedFiles().first() : QString());
     });
 }
 
@@ -429,11 +434,8 @@ void TFrmNmQorva::AbrirLibro(QStringList &pSlTablas) {
     const QString path = EdtArchivo->text();
     connection->setLoginPrompt(false);
     query->setConnection(connection);
-    const QString connectionString = LowerCase(ExtensionDe(path)) == QLatin1String(".xls")
-                                         ? AdoConnectionString(TAdoProvider::Jet, path)
-                                         : AdoConnectionString(TAdoProvider::Ace, path);
     connection->setConnected(false);
-    connection->setConnectionString(connectionString);
+    connection->setConnectionString(AdoConnectionString(path));
     try {
         connection->Open();
         connection->GetTableNames(pSlTablas, false);
@@ -443,7 +445,7 @@ void TFrmNmQorva::AbrirLibro(QStringList &pSlTablas) {
     if (pSlTablas.isEmpty())
         throw Exception(QStringLiteral("El archivo de Excel no contiene ninguna hoja para cargar."));
     query->Close();
-    query->setSQL(QStringLiteral("SELECT * FROM [") + pSlTablas.first() + u']');
+    query->setSQL({QStringLiteral("SELECT * FROM [") + pSlTablas.first() + u']'});
 }
 
 void TFrmNmQorva::LeerFilas(TFrmInfoP50 *pFrmInfo) {

@@ -7,7 +7,6 @@
 #include "suite/framework/Ugnproce.h"
 
 namespace Ui { class FrmNmQorva; }
-class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -62,7 +61,6 @@ public:
     QLabel *Label4 = nullptr;
     QLineEdit *EdtArchivo = nullptr;
     QToolButton *SpBtnAbrir = nullptr;
-    QFileDialog *OpenDialog = nullptr;
 
 public slots:   // bound by the <connections> of UNmQorva.ui and by the constructor
     void EdtCodConcChange();

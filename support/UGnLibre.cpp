@@ -3,20 +3,18 @@
 #include <limits>
 #include "platform/db/ADSql.h"
 #include "platform/db/DBClient.h"
+#include "platform/report/Report.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/FormReader.h"
+#include "suite/appserver/ConnectionSettings.h"
 #include "suite/components/DataComponents.h"
+#include "suite/components/VClientDataSet.h"
 #include "suite/components/VQuery.h"
 
 TDtmGnLibre *DtmGnLibre = nullptr;
 
 namespace {
-
-QString ZorbixHome() {
-    const QString home = qEnvironmentVariable("ZORBIX_HOME");
-    return home.isEmpty() ? QDir::home().filePath(QStringLiteral("Zorbix")) : home;
-}
 
 // The installation's files were named on a file system that ignores letter case: each part of the
 // path below the root is matched that way, the exact spelling first.
@@ -26,7 +24,7 @@ QString ZorbixFile(const QStringList &parts) {
         QDir dir(path);
         QString found = part;
         if (!dir.exists(part)) {
-            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
             for (const QString &entry : entries)
                 if (entry.compare(part, Qt::CaseInsensitive) == 0) {
                     found = entry;
@@ -38,26 +36,28 @@ QString ZorbixFile(const QStringList &parts) {
     return path;
 }
 
+// Written in either spelling by the suite's programs; the lookup ignores case, so both name this file.
 QString TextosIni() { return ZorbixFile({QStringLiteral("Version"), QStringLiteral("Textos.ini")}); }
-QString TextosIniLowerCase() { return ZorbixFile({QStringLiteral("version"), QStringLiteral("textos.ini")}); }
 
-const QString ConnectionSection = QStringLiteral("DBGnLibre");
+const QString ConnectionAlias = QStringLiteral("DBGnLibre");
 
-// Where the library's own connection leads is the installation's choice (GnLibre.ini, section
-// DBGnLibre: DriverID, SERVER, PORT, DATABASE, USER_NAME, PASSWORD); without it, the embedded database.
+// The installation says where the library's own connection leads, as for a session's alias; the
+// embedded database when it says nothing. No open entry hands this connection a user, so a server
+// connection takes USER_NAME and PASSWORD from the same section.
 void ApplyConnectionSettings(VDatabase *database) {
-    const TIniFile ini(ZorbixFile({QStringLiteral("Version"), QStringLiteral("GnLibre.ini")}));
-    if (!ini.SectionExists(ConnectionSection)) {
-        database->setParam(QStringLiteral("DriverID"), QStringLiteral("SQLite"));
-        database->setParam(QStringLiteral("DATABASE"), ZorbixFile({QStringLiteral("Data"), QStringLiteral("zorbix.db")}));
+    const TDatabaseSettings settings = ReadDatabaseSettings(ConnectionAlias);
+    if (settings.Driver == TDatabaseSettings::SQLite) {
+        database->setParamValue(QStringLiteral("DriverID"), QStringLiteral("SQLite"));
+        database->setParamValue(QStringLiteral("DATABASE"), settings.File);
         return;
     }
-    for (const QString &key : {QStringLiteral("DriverID"), QStringLiteral("SERVER"), QStringLiteral("PORT"),
-                               QStringLiteral("DATABASE"), QStringLiteral("USER_NAME"), QStringLiteral("PASSWORD")}) {
-        const QString value = ini.ReadString(ConnectionSection, key, QString());
-        if (!value.isEmpty())
-            database->setParam(key, value);
-    }
+    const TIniFile ini(ConnectionSettingsFile());
+    database->setParamValue(QStringLiteral("DriverID"), QStringLiteral("PG"));
+    database->setParamValue(QStringLiteral("SERVER"), settings.Host);
+    database->setParamValue(QStringLiteral("Port"), QString::number(settings.Port));
+    database->setParamValue(QStringLiteral("DATABASE"), settings.Database);
+    for (const QString &key : {QStringLiteral("USER_NAME"), QStringLiteral("PASSWORD")})
+        database->setParamValue(key, ini.ReadString(ConnectionAlias, key, QString()));
 }
 
 template <class T> T *Required(QObject *owner, const QString &name) {
@@ -155,10 +155,15 @@ void TDtmGnLibre::FindComponents() {
     FIND(TField, QryMpiocod_mpio);
     FIND(TField, QryMpionom_mpio);
     FIND(VClientDataSet, QryLoca);
+    FIND(TfrxReport, RptErrores);
+    FIND(TfrxDBDataset, frxDtsErrorres);
+    FIND(TfrxDBDataset, frxDtsGnDloge);
+    FIND(TfrxDBDataset, frxDtsGnEmpre);
 }
 
 #undef FIND
 
+// Always the library's own connection, whichever connection raised the event.
 void TDtmGnLibre::DBGnLibreAfterConnect(QObject *Sender) {
     Q_UNUSED(Sender);
     switch (SqlDialect(UpperCase(DBGnLibre->DriverName()))) {
@@ -175,19 +180,21 @@ void TDtmGnLibre::DBGnLibreAfterConnect(QObject *Sender) {
 }
 
 qint16 TDtmGnLibre::VersionMSSQL() {
-    constexpr int DefaultVersion = 65;
-    const TIniFile ini(TextosIniLowerCase());
+    constexpr qint16 DefaultVersion = 65;
+    const TIniFile ini(TextosIni());
+    const QString text = ini.ReadString(QStringLiteral("VERSION"), QStringLiteral("MSSQL"), QStringLiteral("65"));
     int version = 0;
     // A number that a 16-bit version cannot hold is as unreadable as one that is not a number.
-    if (!TryStrToInt(ini.ReadString(QStringLiteral("VERSION"), QStringLiteral("MSSQL"), QStringLiteral("65")), version)
-        || version < std::numeric_limits<qint16>::min() || version > std::numeric_limits<qint16>::max())
+    if (!TryStrToInt(text, version) || version < std::numeric_limits<qint16>::min()
+        || version > std::numeric_limits<qint16>::max())
         return DefaultVersion;
     return static_cast<qint16>(version);
 }
 
 QString TDtmGnLibre::FechaServidor(TDateTime pDTFecha) {
     const TIniFile ini(TextosIni());
-    const QString pattern = ini.ReadString(QStringLiteral("FormatoFechaServidor"), QStringLiteral("Formato"), QString());
+    const QString pattern =
+        ini.ReadString(QStringLiteral("FormatoFechaServidor"), QStringLiteral("Formato"), QString());
     if (pattern.isEmpty())
         throw Exception(QStringLiteral("No se ha configurado un formato para fecha de servidor"));
     return FormatDateTime(pattern, pDTFecha);

@@ -16,6 +16,8 @@ class TADQuery;
 class VDatabase;
 class VQuery;
 class VClientDataSet;
+class TfrxReport;
+class TfrxDBDataset;
 
 using TArrayVar = std::array<QVariant, 2>;
 enum TTipoRedondeo { trNormal, trPorArriba, trPorAbajo };
@@ -134,6 +136,12 @@ public:
     bool EsNumero(const QVariant &pVrNumero);
 
     // Error report
+    TfrxReport *RptErrores = nullptr;
+    TfrxDBDataset *frxDtsErrorres = nullptr;
+    TfrxDBDataset *frxDtsGnDloge = nullptr;
+    TfrxDBDataset *frxDtsGnEmpre = nullptr;
+    void GenerarRptError(int pInSessionID, VClientDataSet *pQryGnEmpre, bool pBoCliente);
+    Q_INVOKABLE void RptErroresGetValue(const QString &VarName, QVariant &Value);
 
     // Dates, calendars and stopwatches
     quint16 Year(TDateTime pTDFecha);

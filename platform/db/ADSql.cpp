@@ -192,7 +192,7 @@ void TADQuery::InternalClose() { FPending.clear(); }
 
 // Posted rows go into the table the statement reads from.
 QString TADQuery::UpdateTable() const {
-    static const QRegularExpression from(R"(\bFROM\s+([A-Za-z_][A-Za-z0-9_]*))",
+    static thread_local const QRegularExpression from(R"(\bFROM\s+([A-Za-z_][A-Za-z0-9_]*))",
                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = from.match(SQLText());
     if (!m.hasMatch())

@@ -563,7 +563,7 @@ void TDataSet::setFiltered(bool filtered) {
 }
 
 TDataSet::TFilterCondition TDataSet::ParseFilter() const {
-    static const QRegularExpression form(
+    static thread_local const QRegularExpression form(
         R"(^\s*([A-Za-z_][A-Za-z0-9_]*)\s*(>=|<=|<>|=|>|<)\s*([-+]?[0-9]+(?:\.[0-9]+)?)\s*$)");
     const QRegularExpressionMatch m = form.match(FFilter);
     if (!m.hasMatch())

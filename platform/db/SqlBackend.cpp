@@ -32,7 +32,7 @@ int SkipQuoted(const QString &sql, int i) {
 }
 
 TFieldType DeclaredType(const QString &declared, int &size) {
-    static const QRegularExpression width(R"(\(\s*(\d+))");
+    static thread_local const QRegularExpression width(R"(\(\s*(\d+))");
     const QString t = declared.toUpper();
     const QRegularExpressionMatch m = width.match(t);
     size = m.hasMatch() ? m.captured(1).toInt() : 0;
@@ -86,8 +86,14 @@ QString NewConnectionName() {
     return QString("zorbix-sql-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
+bool IsPreparable(const QString &sql) {
+    static thread_local const QRegularExpression data(R"(^\s*\(?\s*(SELECT|INSERT|UPDATE|DELETE|WITH|VALUES)\b)",
+                                         QRegularExpression::CaseInsensitiveOption);
+    return data.match(sql).hasMatch();
+}
+
 bool IsSchemaChange(const QString &sql) {
-    static const QRegularExpression ddl(R"(^\s*(CREATE|ALTER|DROP)\b)", QRegularExpression::CaseInsensitiveOption);
+    static thread_local const QRegularExpression ddl(R"(^\s*(CREATE|ALTER|DROP)\b)", QRegularExpression::CaseInsensitiveOption);
     return ddl.match(sql).hasMatch();
 }
 
@@ -123,7 +129,7 @@ TPositionalSql ToPositionalSql(const QString &sql) {
 }
 
 QString ResolveConditionalText(const QString &sql, const QString &driverName) {
-    static const QRegularExpression block(R"(\{IF\s+([A-Za-z0-9_]+)\s*\}(.*?)\{fi\})",
+    static thread_local const QRegularExpression block(R"(\{IF\s+([A-Za-z0-9_]+)\s*\}(.*?)\{fi\})",
                                           QRegularExpression::CaseInsensitiveOption
                                               | QRegularExpression::DotMatchesEverythingOption);
     if (!sql.contains('{'))
@@ -258,6 +264,10 @@ QVariant TQtSqlBackend::ToDatabase(const QVariant &value) const {
     case QMetaType::QDateTime: return DateTimeText(value.toDateTime());
     case QMetaType::QDate: return DateTimeText(value.toDate().startOfDay());
     case QMetaType::Bool: return value.toBool() ? 1 : 0;
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
+    case QMetaType::UChar: return value.toInt();
+    case QMetaType::UInt: return value.toLongLong();
+    case QMetaType::Float: return value.toDouble();
     default: return value;
     }
 }
@@ -323,6 +333,14 @@ QVector<TFieldDesc> TQtSqlBackend::Describe(const QSqlQuery &query) {
 }
 
 TSqlResult TQtSqlBackend::Execute(const QString &sql, const QVariantList &values) {
+    if (values.isEmpty() && !IsPreparable(sql)) {   // PostgreSQL prepares data statements only
+        QSqlQuery direct(QSqlDatabase::database(FConnectionName, false));
+        direct.setForwardOnly(true);
+        direct.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!direct.exec(sql))
+            throw Failure(direct.lastError());
+        return Collect(direct, sql);
+    }
     QSqlQuery &q = Prepared(sql);
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, ToDatabase(values[i]));
@@ -331,6 +349,10 @@ TSqlResult TQtSqlBackend::Execute(const QString &sql, const QVariantList &values
         q.finish();
         throw failure;
     }
+    return Collect(q, sql);
+}
+
+TSqlResult TQtSqlBackend::Collect(QSqlQuery &q, const QString &sql) {
     TSqlResult result;
     if (q.isSelect()) {
         result.Fields = Describe(q);
@@ -346,7 +368,8 @@ TSqlResult TQtSqlBackend::Execute(const QString &sql, const QVariantList &values
                 result.Fields[c].Type = ValueType(result.Rows[0][c]);
     }
     result.RowsAffected = q.numRowsAffected();
-    result.LastInsertId = q.lastInsertId();
+    if (FSQLite)   // QPSQL asks lastval(), whose failure would abort a transaction; PostgreSQL uses RETURNING
+        result.LastInsertId = q.lastInsertId();
     q.finish();   // ends SQLite's read snapshot, so the next statement sees what others wrote
     if (IsSchemaChange(sql)) {
         FSQLiteColumnsLoaded = false;

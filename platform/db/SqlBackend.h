@@ -75,6 +75,7 @@ public:
 private:
     struct TColumnType { TFieldType Type = ftUnknown; int Size = 0; };
     QSqlQuery &Prepared(const QString &sql);
+    TSqlResult Collect(QSqlQuery &query, const QString &sql);
     void Run(const QString &sql);
     QVariant ToDatabase(const QVariant &value) const;
     QVariant FromDatabase(const QVariant &value, TFieldType type) const;

@@ -14,7 +14,6 @@ class QPainter;
 
 struct TPreparedObject {
     QString Name;
-    QString Band;
     QRectF Bounds;        // the whole object; beyond Clip when its band row was split across pages
     QRectF Clip;          // the part printed on this page
     QColor Fill;          // invalid: no background

@@ -159,7 +159,6 @@ private:
         for (const TLaidObject &laid : row.Objects) {
             TPreparedObject object;
             object.Name = laid.Object->Name;
-            object.Band = row.Band->Name;
             object.Bounds = laid.Bounds.translated(area.left(), y - from);
             object.Clip = object.Bounds.intersected(slice);
             if (object.Clip.isEmpty())

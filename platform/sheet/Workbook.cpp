@@ -10,11 +10,14 @@ void TSheetRowsBuilder::SetCell(int row, int column, QVariant value)
     if (row >= FRows.size())
         FRows.resize(row + 1);
     TSheetRow &cells = FRows[row];
+    if (cells.capacity() == 0)
+        cells.reserve(qMax(FLastWidth, column + 1));    // rows tend to be as wide as the one before
     if (column >= cells.size()) {
         FCells += column + 1 - cells.size();
         if (FCells > kMaxTableCells)
             throw Exception(QStringLiteral("The sheet holds more cells than can be read."));
         cells.resize(column + 1);
+        FLastWidth = qMax(FLastWidth, column + 1);
     }
     cells[column] = std::move(value);
 }

@@ -46,6 +46,7 @@ public:
 private:
     TSheetRows FRows;
     qint64 FCells = 0;
+    int FLastWidth = 0;
 };
 
 class TWorkbookReader {

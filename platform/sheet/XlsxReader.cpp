@@ -10,6 +10,7 @@ namespace {
 
 constexpr qint64 kMaxPartBytes = qint64(512) * 1024 * 1024;
 constexpr qint64 kReadChunk = 256 * 1024;
+constexpr qint64 kMaxReservedStrings = 1 << 20;   // a count the file claims; past it the list grows as read
 
 [[noreturn]] void Malformed(const QString &what)
 {
@@ -179,9 +180,13 @@ QString ReadStringItem(TPartStream &stream, QStringView itemElement)
             else if (xml.name() == u"t")
                 inText = false;
         } else if (xml.isCharacters() && inText) {
-            text += xml.text();
+            if (text.isEmpty())
+                text = xml.text().toString();   // most items are one run of text: no spare capacity
+            else
+                text += xml.text();
         }
     }
+    text.squeeze();
     return DecodeEscapes(text);
 }
 
@@ -223,6 +228,23 @@ QHash<QString, TXlsxReader::TRelationship> TXlsxReader::ReadRelationships(const 
                              { a.value(QLatin1StringView("Type")).toString(), ResolveTarget(part, a.value(QLatin1StringView("Target")).toString()) });
     }
     return relationships;
+}
+
+TXlsxReader::TCellType TXlsxReader::CellTypeOf(QStringView t)
+{
+    if (t.isEmpty() || t == u"n")
+        return TCellType::Number;
+    if (t == u"s")
+        return TCellType::Shared;
+    if (t == u"str")
+        return TCellType::Text;
+    if (t == u"inlineStr")
+        return TCellType::Inline;
+    if (t == u"b")
+        return TCellType::Boolean;
+    if (t == u"d")
+        return TCellType::Date;
+    return TCellType::Error;
 }
 
 QString TXlsxReader::OfficeDocumentPart()
@@ -327,6 +349,10 @@ void TXlsxReader::ReadSharedStrings()
     TPartStream stream(FZip, FSharedStringsPart);
     QXmlStreamReader &xml = stream.Xml();
     while (stream.ReadNext()) {
+        if (IsElement(xml, u"sst")) {
+            const qint64 unique = xml.attributes().value(QLatin1StringView("uniqueCount")).toLongLong();
+            FSharedStrings.reserve(qsizetype(qBound<qint64>(0, unique, kMaxReservedStrings)));
+        }
         if (!IsElement(xml, u"si"))
             continue;
         if (FSharedStrings.size() >= kMaxTableCells)
@@ -335,25 +361,29 @@ void TXlsxReader::ReadSharedStrings()
     }
 }
 
-QVariant TXlsxReader::CellValue(QStringView type, int style, const QString &value, const QString &inlineText) const
+QVariant TXlsxReader::CellValue(TCellType type, int style, const QString &value, const QString &inlineText) const
 {
-    if (type == u"s") {
+    switch (type) {
+    case TCellType::Shared: {
         bool ok = false;
         const int index = value.toInt(&ok);
         const QString text = ok ? FSharedStrings.value(index) : QString();
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
-    if (type == u"inlineStr")
+    case TCellType::Inline:
         return inlineText.isEmpty() ? QVariant() : QVariant(inlineText);
-    if (type == u"str")
+    case TCellType::Text:
         return value.isEmpty() ? QVariant() : QVariant(DecodeEscapes(value));
-    if (type == u"b")
+    case TCellType::Boolean:
         return value.isEmpty() ? QVariant() : QVariant(AttributeIsTrue(value));
-    if (type == u"e")
+    case TCellType::Error:
         return QVariant();
-    if (type == u"d") {
+    case TCellType::Date: {
         const QVariant date = IsoDateCell(value);
         return date.isValid() || value.isEmpty() ? date : QVariant(value);
+    }
+    case TCellType::Number:
+        break;
     }
     bool ok = false;
     const double number = value.toDouble(&ok);
@@ -374,7 +404,7 @@ TSheetRows TXlsxReader::ReadSheet(int sheetIndex)
     int row = -1;
     int column = -1;
     int style = 0;
-    QString type;
+    TCellType type = TCellType::Number;
     QString value;
     QString inlineText;
     bool inValue = false;
@@ -395,9 +425,9 @@ TSheetRows TXlsxReader::ReadSheet(int sheetIndex)
                 else
                     Malformed(QStringLiteral("bad cell reference"));
                 style = a.value(QLatin1StringView("s")).toInt();
-                type = a.value(QLatin1StringView("t")).toString();
-                value.clear();
-                inlineText.clear();
+                type = CellTypeOf(a.value(QLatin1StringView("t")));
+                value.truncate(0);     // keeps the capacity for the next cell
+                inlineText.truncate(0);
             } else if (name == u"v") {
                 inValue = true;
             } else if (name == u"is") {

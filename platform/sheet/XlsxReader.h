@@ -21,7 +21,9 @@ private:
     void ReadWorkbook(const QString &part);
     void ReadStyles(const QString &part);
     void ReadSharedStrings();
-    QVariant CellValue(QStringView type, int style, const QString &value, const QString &inlineText) const;
+    enum class TCellType { Number, Shared, Text, Inline, Boolean, Date, Error };
+    static TCellType CellTypeOf(QStringView t);
+    QVariant CellValue(TCellType type, int style, const QString &value, const QString &inlineText) const;
 
     zip *FZip = nullptr;
     QVector<TSheetInfo> FSheets;

@@ -3,10 +3,9 @@
 // the prior, the next or the last row.
 #include <QPointer>
 #include <QWidget>
+#include "platform/db/DB.h"
 
 class QToolButton;
-class TDataSet;
-class TDataSource;
 
 class TZNavegador : public QWidget {
     Q_OBJECT

@@ -1,6 +1,5 @@
 #include "suite/components/TZPField.h"
 #include <QStyle>
-#include "platform/db/RemoteServer.h"
 
 TZPField::TZPField(QWidget *parent) : QToolButton(parent) {
     setAutoRaise(true);

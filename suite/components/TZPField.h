@@ -5,8 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QToolButton>
-
-class TCustomRemoteServer;
+#include "platform/db/RemoteServer.h"
 
 class TZPField : public QToolButton {
     Q_OBJECT

@@ -14,11 +14,16 @@
 
 const QVector<TZXDBQbe::TOperador> &TZXDBQbe::Operadores() {
     static const QVector<TOperador> operadores = {
-        {"=", "=", "", ""},   {"<>", "<>", "", ""}, {">", ">", "", ""},
-        {">=", ">=", "", ""}, {"<", "<", "", ""},   {"<=", "<=", "", ""},
-        {"Empieza por", "LIKE", "", "%"}, {"Contiene", "LIKE", "%", "%"},
+        {"=", "=", "", "", false},   {"<>", "<>", "", "", false}, {">", ">", "", "", false},
+        {">=", ">=", "", "", false}, {"<", "<", "", "", false},   {"<=", "<=", "", "", false},
+        {"Empieza por", "LIKE", "", "%", true}, {"Contiene", "LIKE", "%", "%", true},
     };
     return operadores;
+}
+
+// LIKE compares text: numbers and dates are compared by value only.
+bool TZXDBQbe::Admite(const TField *field, const TOperador &op) {
+    return !op.SoloTexto || IsTextType(field->DataType());
 }
 
 TZXDBQbe::TZXDBQbe(QWidget *parent) : QPushButton(parent) {
@@ -62,8 +67,7 @@ QList<TField *> TZXDBQbe::CamposConsultables() const {
 }
 
 TZXDBQbe::TValor TZXDBQbe::ValorDelCriterio(const TField *field, const TOperador &op, const QString &valor) const {
-    if (!op.Prefijo.isEmpty() || !op.Sufijo.isEmpty())
-        return {QString(), ftString, op.Prefijo + valor + op.Sufijo};
+    if (op.SoloTexto) return {QString(), ftString, op.Prefijo + valor + op.Sufijo};
     if (IsDateType(field->DataType())) {
         TFormatSettings fs = FormatSettings();
         if (!Trim(FFormatoFecha).isEmpty()) fs.ShortDateFormat = FFormatoFecha;
@@ -86,6 +90,7 @@ TZXDBQbe::TCondicion TZXDBQbe::ConstruirCondicion(const QVector<TCriterio> &crit
         });
         if (field == campos.end()) continue;
         const TOperador &op = Operadores()[criterio.Operador];
+        if (!Admite(*field, op)) continue;
         TValor parametro = ValorDelCriterio(*field, op, valor);
         parametro.Parametro = "QBE_" + IntToStr(condicion.Valores.size() + 1);
         const bool primero = condicion.Valores.isEmpty() && FTag == 0;
@@ -94,12 +99,6 @@ TZXDBQbe::TCondicion TZXDBQbe::ConstruirCondicion(const QVector<TCriterio> &crit
         condicion.Valores << parametro;
     }
     return condicion;
-}
-
-void TZXDBQbe::EjecutarCriterios(const QVector<TCriterio> &criterios) {
-    const TCondicion condicion = ConstruirCondicion(criterios);
-    Abrir(condicion);
-    FCriterios = criterios;
 }
 
 void TZXDBQbe::AbrirCriterios() {
@@ -118,7 +117,8 @@ void TZXDBQbe::AbrirCriterios() {
         });
         auto *operador = new QComboBox;
         operador->setObjectName("Operador_" + field->FieldName());
-        for (const TOperador &op : Operadores()) operador->addItem(op.Texto);
+        for (const TOperador &op : Operadores())
+            if (Admite(field, op)) operador->addItem(op.Texto);
         auto *valor = new QLineEdit;
         valor->setObjectName("Valor_" + field->FieldName());
         if (IsDateType(field->DataType())) valor->setPlaceholderText(FFormatoFecha);
@@ -144,12 +144,24 @@ void TZXDBQbe::AbrirCriterios() {
     columna->addWidget(desplazable);
     columna->addWidget(botones);
     ventana.resize(520, 360);
-    if (Application().ExecModal(&ventana) != mrOk) return;
 
+    // A mistyped value is the user's to correct: the window comes back with what was entered.
     QVector<TCriterio> criterios;
-    for (int fila = 0; fila < campos.size(); ++fila)
-        criterios << TCriterio{campos[fila]->FieldName(), operadores[fila]->currentIndex(), valores[fila]->text()};
-    EjecutarCriterios(criterios);
+    TCondicion condicion;
+    for (;;) {
+        if (Application().ExecModal(&ventana) != mrOk) return;
+        criterios.clear();
+        for (int fila = 0; fila < campos.size(); ++fila)
+            criterios << TCriterio{campos[fila]->FieldName(), operadores[fila]->currentIndex(), valores[fila]->text()};
+        try {
+            condicion = ConstruirCondicion(criterios);
+            break;
+        } catch (const EConvertError &error) {
+            Application().ShowException(error.Message());
+        }
+    }
+    Abrir(condicion);
+    FCriterios = criterios;
 }
 
 void TZXDBQbe::Click() {

@@ -10,10 +10,14 @@ TZorbixDBgrid::TZorbixDBgrid(QWidget *parent) : QTableView(parent), FModel(new T
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setAlternatingRowColors(true);
+    setWordWrap(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setColorFilaA(Qt::white);
     setColorFilaB(QPalette().color(QPalette::ToolTipBase));
     setColorFoco(QPalette().color(QPalette::Highlight));
+    connect(FModel, &QAbstractItemModel::modelReset, this, &TZorbixDBgrid::LayoutColumns);
     connect(FModel, &QAbstractItemModel::modelReset, this, &TZorbixDBgrid::FollowDataSet);
     connect(FModel, &QAbstractItemModel::dataChanged, this, &TZorbixDBgrid::FollowDataSet);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TZorbixDBgrid::MoveDataSet);
@@ -24,6 +28,17 @@ void TZorbixDBgrid::SetColor(QPalette::ColorRole role, const QColor &color) {
     colors.setColor(QPalette::Active, role, color);
     colors.setColor(QPalette::Inactive, role, color);
     setPalette(colors);
+}
+
+void TZorbixDBgrid::resizeEvent(QResizeEvent *event) {
+    QTableView::resizeEvent(event);
+    LayoutColumns();
+}
+
+void TZorbixDBgrid::LayoutColumns() {
+    if (FModel->columnCount() == 0) return;
+    horizontalHeader()->headerDataChanged(Qt::Horizontal, 0, FModel->columnCount() - 1);
+    resizeColumnsToContents();
 }
 
 void TZorbixDBgrid::setDataSource(TDataSource *source) {

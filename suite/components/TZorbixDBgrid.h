@@ -5,8 +5,8 @@
 #include <QColor>
 #include <QPointer>
 #include <QTableView>
+#include "platform/db/DB.h"
 
-class TDataSource;
 class TDataSetTableModel;
 
 class TZorbixDBgrid : public QTableView {
@@ -28,7 +28,12 @@ public:
     QColor ColorFoco() const { return palette().color(QPalette::Highlight); }
     void setColorFoco(const QColor &color) { SetColor(QPalette::Highlight, color); }
 
+protected:
+    // A change of size lays the columns out again, with the titles the fields have now.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void LayoutColumns();
     void SetColor(QPalette::ColorRole role, const QColor &color);
     void FollowDataSet();
     void MoveDataSet(const QModelIndex &current);

@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 #include "platform/db/DB.h"
 #include "platform/ui/Forms.h"
+#include "suite/appserver/AppSession.h"
 #include "suite/components/TZNotas.h"
 #include "suite/components/TZXDBQbe.h"
 #include "suite/components/VClientDataSet.h"
@@ -34,9 +35,7 @@ const QStringList SqlGnEmpre = {
 void CompletarSesion()
 {
     gStCodiUsua = gStParUsu.left(LongitudCodigoUsuario);
-    // The session number is handed out once per process: later opens keep it.
-    if (gInSessionID == 0)
-        gInSessionID = NuevaSesion(gStAliasCnx);
+    SetSessionLogin(gStAliasCnx, gStParUsu, gStParPas);
 }
 
 TFrmFormaProcesos::TFrmFormaProcesos(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FrmFormaProcesos>())
@@ -75,6 +74,9 @@ TFrmFormaProcesos::~TFrmFormaProcesos() = default;
 void TFrmFormaProcesos::FormCreate(QObject *sender)
 {
     Q_UNUSED(sender);
+    // Handed out at the first open of the process, under the program name the form has set.
+    if (gInSessionID == 0)
+        gInSessionID = SessionAppServer().NuevaSesion(Application().Tag(), gStCodiUsua, gStNombProg);
     QryGnEmpre->Close();
     QryGnEmpre->setSQL(SqlGnEmpre);
     QryGnEmpre->Params().ParamByName(QStringLiteral("P_COD_EMPR"))->setAsSmallInt(Application().Tag());

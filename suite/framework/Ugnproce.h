@@ -14,7 +14,8 @@ extern QString gStCodiUsua;                 // at most 8 characters
 extern int gInSessionID;
 
 // Completes the session as the suite's framework would once the open entry has stored its values:
-// the user code from gStParUsu and a session number from the application server.
+// the user code from gStParUsu and the application server's login. The base form's FormCreate
+// then takes the session number gInSessionID from the server, once per process.
 void CompletarSesion();
 
 namespace Ui { class FrmFormaProcesos; }

@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QWidget>
 #include <cstdint>
 #include <cstdio>
@@ -97,11 +98,26 @@ void ShowAndLog(const QString &message)
     Application().MessageBox(message, QCoreApplication::applicationName(), MB_OK | MB_ICONERROR);
 }
 
-void SaveScreenshot(const QWidget &window, const QString &fileName)
+// What the screen shows of the window, once it is on the screen and painted.
+void SaveScreenshot(QWidget &window, const QString &fileName)
 {
+    window.repaint();
     const QPixmap shot = window.screen()->grabWindow(window.winId());
     if (!shot.save(fileName))
         std::fprintf(stderr, "%s: screenshot not saved\n", qPrintable(fileName));
+}
+
+// Quits, after saving the screenshot when one is asked for; a window not yet on the screen is
+// waited for.
+void QuitWhenShown(QWidget *window, const QString &shotFile)
+{
+    if (!window->windowHandle()->isExposed()) {
+        QTimer::singleShot(10, window, [window, shotFile] { QuitWhenShown(window, shotFile); });
+        return;
+    }
+    if (!shotFile.isEmpty())
+        SaveScreenshot(*window, shotFile);
+    QCoreApplication::quit();
 }
 
 }   // namespace
@@ -153,14 +169,9 @@ int main(int argc, char *argv[])
     if (form) {
         window = std::make_unique<TFrmLauncher>(form, module.CambiarTamano);
         window->show();
-        if (parser.isSet(quitOption)) {
-            const QString shotFile = parser.value(shotOption);
-            QTimer::singleShot(parser.value(quitOption).toInt(), &app, [&window, shotFile] {
-                if (!shotFile.isEmpty())
-                    SaveScreenshot(*window, shotFile);
-                QCoreApplication::quit();
-            });
-        }
+        if (parser.isSet(quitOption))
+            QTimer::singleShot(parser.value(quitOption).toInt(), window.get(),
+                               [w = window.get(), shot = parser.value(shotOption)] { QuitWhenShown(w, shot); });
         result = app.exec();
     } else {
         std::fprintf(stderr, "the module opened no window\n");

@@ -1,4 +1,5 @@
 // The report engine: template, expressions, page layout, preview and PDF, on in-memory data sets.
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -322,10 +323,12 @@ void TestReportEngine::preview() {
         auto *view = dialog->findChild<QPrintPreviewWidget *>();
         if (!qobject_cast<QPrintPreviewDialog *>(dialog) || !view)
             return int(mrCancel);
-        view->updatePreview();
+        dialog->show();   // as exec() would: the dialog paints its pages when it first shows
+        QApplication::processEvents();
         previewPages = view->pageCount();
         zoom = view->zoomFactor();
-        return int(mrOk);
+        dialog->reject();
+        return int(mrCancel);
     });
     fixture.Report->ShowReport();
     QCOMPARE(previewPages, fixture.Report->PreparedPages().size());
@@ -348,9 +351,8 @@ void TestReportEngine::pdfOutput() {
     QVERIFY(text[0].indexOf("77:") < text[0].indexOf("Tercera"));
 
     const QStringList pieces = PdfTools::XmlTextLines(pdf);
-    QVERIFY2(pieces.contains("<b>1234:</b>") || pieces.contains("<b>1234:</b>  Clave duplicada"), qPrintable(pieces.join('|')));
-    QVERIFY(pieces.filter("Clave duplicada").first().endsWith("Clave duplicada"));
-    QVERIFY(!pieces.filter("Clave duplicada").first().contains("<b>Clave"));
+    QCOMPARE(pieces.filter("Clave duplicada"), QStringList{"<b>1234:</b>  Clave duplicada"});
+    QCOMPARE(pieces.filter("Tercera"), QStringList{"Tercera"});
 
     // Rows 1 and 3 shaded, row 2 not; beside the text, near the band's right end.
     const QImage page = PdfTools::RenderPage(pdf, 1);

@@ -203,6 +203,16 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Exception, Query.Post());
     }
 
+    void withoutHeaderRow()
+    {
+        Connection.Close();
+        Connection.setConnectionString(QString(AdoConnectionString(FixturePath("libreoffice.xlsx")))
+                                           .replace("HDR=Yes", "HDR=No"));
+        OpenTable("Nomina$");
+        QCOMPARE(Query.FieldByNumber(1)->FieldName(), QString("F2"));
+        CompareRows({ { "Codigo", "Valor" }, { 1.0, 100.0 }, { 2.0, 200.0 } });
+    }
+
     void closingTheConnectionClosesItsQueries()
     {
         OpenWorkbook("libreoffice.xls");

@@ -56,7 +56,8 @@ void TestSettings::versionMSSQL_data() {
     QTest::newRow("a number") << "Version" << "Textos.ini" << QByteArray("[VERSION]\nMSSQL=2012\n") << 2012;
     QTest::newRow("blanks and letter case")
         << "Version" << "Textos.ini" << QByteArray("[version]\r\n  mssql =  2008 \r\n") << 2008;
-    QTest::newRow("lower-case file and folder") << "version" << "textos.ini" << QByteArray("[VERSION]\nMSSQL=2014\n") << 2014;
+    QTest::newRow("lower-case file and folder")
+        << "version" << "textos.ini" << QByteArray("[VERSION]\nMSSQL=2014\n") << 2014;
     QTest::newRow("upper-case file") << "VERSION" << "TEXTOS.INI" << QByteArray("[VERSION]\nMSSQL=2016\n") << 2016;
     QTest::newRow("too big for a version") << "Version" << "Textos.ini" << QByteArray("[VERSION]\nMSSQL=70000\n") << 65;
 }

@@ -1,0 +1,219 @@
+// Per-row server round trips of the load on the embedded SQLite database, against the same
+// statements sent straight through QtSql, prepared once. Prints both times and their ratio.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variants.h"
+#include "suite/appserver/AppServer.h"
+#include "suite/components/VClientDataSet.h"
+#include "suite/components/VDCOMConnection.h"
+
+namespace {
+
+const QStringList ContractLines = {"SELECT C.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, C.NRO_CONT,", "C.COD_CCOS",
+                                   "FROM NM_CONTR C, BI_EMPLE E", "WHERE (C.COD_EMPR = E.COD_EMPR) AND",
+                                   "(C.COD_EMPL = E.COD_EMPL) AND", "(C.IND_ACTI <> 'I') AND",
+                                   "(C.COD_EMPR = :P_COD_EMPR) AND", "(C.COD_EMPL = :P_COD_EMPL)"};
+const QStringList NovedLines = {"SELECT * FROM NM_NOVED", "WHERE 1 = 0"};
+const QString ReadBack =
+    " SELECT MAX (RMT_NOVE) AS RMT_NOVE   FROM NM_NOVED                       WHERE (COD_EMPR = :P_COD_EMPR) AND  "
+    "(COD_EMPL = :P_COD_EMPL) AND        (NRO_CONT = :P_NRO_CONT) AND        (FEC_PAGO = :P_FEC_PAGO) AND        "
+    "(COD_CONC = :P_COD_CONC) AND        (TIP_NOVE = :P_TIP_NOVE) AND        (EST_NOVE = :P_EST_NOVE)           ";
+const QString ServerNow = "SELECT strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')";
+const TDateTime Day = 45356;
+constexpr int Rows = 2000;
+
+QString Lines(const QStringList &lines) { return lines.join("\r\n") + "\r\n"; }
+
+TAppServer *NewDatabase(const QString &file) {
+    TDatabaseSettings settings;
+    settings.File = file;
+    auto *server = new TAppServer(settings, QString(), QString());
+    server->InstallSchema(true);
+    return server;
+}
+
+// One spreadsheet row as the load sends it: contract lookup, novelty post with the server's
+// date-time, read-back of the novelty's number.
+class TClientLoad {
+public:
+    explicit TClientLoad(TCustomRemoteServer *connection) : FConnection(connection) {
+        for (VClientDataSet *ds : {&Contract, &Noved, &General}) {
+            ds->setRemoteServer(connection);
+        }
+        Contract.setProviderName("DtsPNmContr");
+        Contract.setSQL(ContractLines);
+        Noved.setProviderName("DtsPNmNoved");
+        Noved.setSQL(NovedLines);
+        General.setProviderName("DtsPGeneral");
+        Noved.BeforePost = [this](TDataSet *ds) {
+            QVariantList none;
+            ds->FieldByName("ACT_ESTA")->setAsString("A");
+            ds->FieldByName("COD_EMPR")->setAsInteger(1);
+            ds->FieldByName("ACT_HORA")->setAsDateTime(VarToDateTime(FConnection->AppServer()->Invoke("BuscarFechaServidor", none)));
+            ds->FieldByName("ACT_USUA")->setAsString("BENCH");
+        };
+    }
+    int Row() {
+        Contract.Close();
+        Contract.Params().ParamByName("P_COD_EMPR")->setAsInteger(1);
+        Contract.Params().ParamByName("P_COD_EMPL")->setAsFloat(1001);
+        Contract.Open();
+        const QString contract = Contract.FieldByName("NRO_CONT")->AsString();
+
+        Noved.Close();
+        Noved.Open();
+        Noved.Append();
+        Noved.FieldByName("RMT_NOVE")->setAsInteger(0);
+        Noved.FieldByName("COD_EMPL")->setAsFloat(1001);
+        Noved.FieldByName("NRO_CONT")->setAsString(contract);
+        Noved.FieldByName("COD_CONC")->setAsInteger(501);
+        Noved.FieldByName("FEC_PAGO")->setAsDateTime(Day);
+        Noved.FieldByName("FEC_REAL")->setAsDateTime(Day);
+        Noved.FieldByName("TIP_NOVE")->setAsString("V");
+        Noved.FieldByName("EST_NOVE")->setAsString("D");
+        Noved.FieldByName("VAL_TOTA")->setAsFloat(100);
+        Noved.Post();
+
+        General.Close();
+        General.setCommandText(ReadBack);
+        General.Params().ParamByName("P_COD_EMPR")->setAsInteger(1);
+        General.Params().ParamByName("P_COD_EMPL")->setAsFloat(1001);
+        General.Params().ParamByName("P_NRO_CONT")->setAsString(contract);
+        General.Params().ParamByName("P_FEC_PAGO")->setAsDate(Day);
+        General.Params().ParamByName("P_COD_CONC")->setAsInteger(501);
+        General.Params().ParamByName("P_TIP_NOVE")->setAsString("V");
+        General.Params().ParamByName("P_EST_NOVE")->setAsString("D");
+        General.Open();
+        return General.FieldByName("RMT_NOVE")->AsInteger();
+    }
+    VClientDataSet Contract, Noved, General;
+
+private:
+    TCustomRemoteServer *FConnection;
+};
+
+// The same statements straight through QtSql.
+class TRawLoad {
+public:
+    explicit TRawLoad(const QString &file) {
+        FDb = QSqlDatabase::addDatabase("QSQLITE", "bench-raw");
+        FDb.setDatabaseName(file);
+        FDb.setConnectOptions("QSQLITE_BUSY_TIMEOUT=30000");
+        if (!FDb.open())
+            qFatal("%s", qPrintable(FDb.lastError().text()));
+        Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA synchronous=NORMAL");
+        Exec("PRAGMA foreign_keys=ON");
+        Contract = Prepare(ToPositionalSql(Lines(ContractLines)).Text);
+        Noved = Prepare(Lines(NovedLines));
+        Now = Prepare(ServerNow);
+        Stored = Prepare("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = ? AND NOM_TABL = ?");
+        Top = Prepare("SELECT MAX(RMT_NOVE) FROM NM_NOVED WHERE COD_EMPR = ?");
+        Insert = Prepare("INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (?, ?, ?)");
+        Update = Prepare("UPDATE GN_CORMT SET RMT_MAXI = ? WHERE COD_EMPR = ? AND NOM_TABL = ?");
+        Post = Prepare("INSERT INTO NM_NOVED (COD_EMPR, RMT_NOVE, COD_EMPL, NRO_CONT, COD_CONC, FEC_PAGO, FEC_REAL, "
+                       "TIP_NOVE, VAL_TOTA, EST_NOVE, ACT_USUA, ACT_HORA, ACT_ESTA) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Back = Prepare(ToPositionalSql(ReadBack).Text);
+    }
+    int Row() {
+        Run(Contract, {1, 1001.0});
+        Contract.next();
+        const QString contract = Contract.value(3).toString();
+        Contract.finish();
+        Run(Noved, {});
+        Noved.finish();
+        Run(Now, {});
+        Now.next();
+        const QString now = Now.value(0).toString();
+        Now.finish();
+        const QString day = TQtSqlBackend::DateTimeText(DateTimeToQDateTime(Day));
+        Exec("BEGIN IMMEDIATE");
+        Run(Stored, {1, "NM_NOVED"});
+        const bool hasRow = Stored.next();
+        const int stored = hasRow ? Stored.value(0).toInt() : 0;
+        Stored.finish();
+        Run(Top, {1});
+        Top.next();
+        const int number = qMax(stored, Top.value(0).toInt()) + 1;
+        Top.finish();
+        if (hasRow)
+            Run(Update, {number, 1, "NM_NOVED"});
+        else
+            Run(Insert, {1, "NM_NOVED", number});
+        Run(Post, {1, number, 1001.0, contract, 501, day, day, "V", 100.0, "D", "BENCH", now, "A"});
+        Exec("COMMIT");
+        Run(Back, {1, 1001.0, contract, day, 501, "V", "D"});
+        Back.next();
+        const int found = Back.value(0).toInt();
+        Back.finish();
+        return found;
+    }
+
+private:
+    void Exec(const QString &sql) {
+        QSqlQuery q(FDb);
+        if (!q.exec(sql))
+            qFatal("%s", qPrintable(q.lastError().text()));
+    }
+    QSqlQuery Prepare(const QString &sql) {
+        QSqlQuery q(FDb);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            qFatal("%s", qPrintable(q.lastError().text()));
+        return q;
+    }
+    void Run(QSqlQuery &q, const QVariantList &values) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec())
+            qFatal("%s", qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase FDb;
+    QSqlQuery Contract, Noved, Now, Stored, Top, Insert, Update, Post, Back;
+};
+
+template <class F> double PerRowMicroseconds(F row) {
+    for (int i = 0; i < 50; ++i)   // warm up caches and statements
+        row();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Rows; ++i)
+        row();
+    return timer.nsecsElapsed() / 1000.0 / Rows;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    try {
+        std::unique_ptr<TAppServer> server(NewDatabase(dir.filePath("client.db")));
+        delete NewDatabase(dir.filePath("raw.db"));
+        VDCOMConnection connection;
+        connection.setAppServer(server.get());
+        TClientLoad client(&connection);
+        const double clientUs = PerRowMicroseconds([&] { client.Row(); });
+        double rawUs = 0;
+        {
+            TRawLoad raw(dir.filePath("raw.db"));
+            rawUs = PerRowMicroseconds([&] { raw.Row(); });
+        }
+        QSqlDatabase::removeDatabase("bench-raw");
+        std::printf("rows per run:            %d\n", Rows);
+        std::printf("client data sets:        %.1f us per row\n", clientUs);
+        std::printf("QtSql prepared directly: %.1f us per row\n", rawUs);
+        std::printf("ratio (limit 1.5):       %.2f\n", clientUs / rawUs);
+        return 0;
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
+        return 1;
+    }
+}

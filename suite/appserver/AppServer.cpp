@@ -1,0 +1,445 @@
+#include "suite/appserver/AppServer.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variants.h"
+
+struct TAppServer::TProvider {
+    QString Name;
+    QString Table;              // where inserted rows go; empty: the provider only reads
+    QStringList Columns;        // the table's columns: the only names an insert may use
+    bool NumbersNovelties = false;
+    QString Statement;          // the provider's own SELECT, run instead of a client text
+};
+
+namespace {
+
+const QStringList NovedColumns = {
+    "COD_EMPR", "RMT_NOVE", "COD_EMPL", "NRO_CONT", "COD_CONC", "SEC_CONC", "FEC_PAGO", "FEC_REAL", "TIP_NOVE",
+    "CAN_NOVE", "VAL_CUOT", "NUM_CUOT", "VAL_TOTA", "SAL_NOVE", "FOR_VACA", "FOR_PRI1", "FOR_PRI2", "FOR_CESA",
+    "COD_CCOS", "COD_TERC", "ABR_APLI", "SEC_APLI", "OBS_ERVA", "EST_NOVE", "ACT_USUA", "ACT_HORA", "ACT_ESTA"};
+const QStringList QorvaColumns = {"ACT_USUA", "ACT_HORA", "ACT_ESTA", "COD_EMPR", "COD_EMPL", "NRO_CONT",
+                                  "RMT_NOVE", "FEC_NOVE", "COD_CONC", "SER_VICI", "VAL_SERV", "OBS_ERVA"};
+
+// The error-log rows of a log number; without a program code, those of every program.
+const char *const DlogeStatement =
+    "SELECT COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, FEC_PROC, RMT_ERRO, TXT_ERRO FROM GN_DLOGE "
+    "WHERE COD_EMPR = :PSM_COD_EMPR AND RMT_LOGP = :PIN_RMT_LOGP "
+    "AND (CAST(:PST_COD_PROG AS VARCHAR(8)) IS NULL "
+    "OR UPPER(RTRIM(COD_PROG)) = UPPER(RTRIM(CAST(:PST_COD_PROG AS VARCHAR(8))))) "
+    "ORDER BY RMT_ERRO";
+
+const QVector<TAppServer::TProvider> &Providers() {
+    static const QVector<TAppServer::TProvider> providers = {
+        {"DtsPBiEmple", {}, {}, false, {}},
+        {"DtsPNmConce", {}, {}, false, {}},
+        {"DtsPNmContr", {}, {}, false, {}},
+        {"DtsPNmNoved", "NM_NOVED", NovedColumns, true, {}},
+        {"DtsPNmQorva", "NM_QORVA", QorvaColumns, false, {}},
+        {"DtsPGnDloge", {}, {}, false, DlogeStatement},
+        {"DtsPTemporal", {}, {}, false, {}},
+        {"DtsPGeneral", {}, {}, false, {}},
+    };
+    return providers;
+}
+
+const TAppServer::TProvider &FindProvider(const QString &name) {
+    for (const TAppServer::TProvider &p : Providers())
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return p;
+    throw EDatabaseError(QString("Provider '%1' not found").arg(name));
+}
+
+QString ColumnOf(const TAppServer::TProvider &provider, const QString &fieldName) {
+    for (const QString &c : provider.Columns)
+        if (c.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    throw EDatabaseError(QString("%1 is not a column of %2").arg(fieldName, provider.Table));
+}
+
+// Lock classes of the numbering on PostgreSQL: one advisory lock per company and numbered table.
+constexpr int NovedLock = 1;
+constexpr int SessionLock = 2;
+
+// What a statement is: its first word and whether it is one statement (a trailing ";" allowed).
+struct TStatementShape {
+    QString FirstWord;
+    bool Single = true;
+};
+
+TStatementShape ShapeOf(const QString &sql) {
+    TStatementShape shape;
+    bool ended = false;
+    const int n = sql.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c.isSpace())
+            continue;
+        if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n')
+                ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const int end = sql.indexOf("*/", i + 2);
+            i = end < 0 ? n : end + 1;
+            continue;
+        }
+        if (ended) {   // anything after the ";" is a second statement
+            shape.Single = false;
+            return shape;
+        }
+        if (c == ';') {
+            ended = true;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            for (++i; i < n && sql[i] != c; ++i) {}
+            continue;
+        }
+        if (shape.FirstWord.isEmpty() && c.isLetter()) {
+            int end = i;
+            while (end < n && sql[end].isLetter())
+                ++end;
+            shape.FirstWord = sql.mid(i, end - i).toUpper();
+            i = end - 1;
+        } else if (shape.FirstWord.isEmpty()) {
+            shape.FirstWord = QString(c);
+        }
+    }
+    return shape;
+}
+
+QStringList ScriptStatements(const QString &script) {
+    QStringList statements;
+    QString current;
+    for (const QString &line : script.split('\n')) {
+        if (Trim(line).startsWith("--"))
+            continue;
+        current += line + '\n';
+        if (TrimRight(line).endsWith(';')) {
+            statements << Trim(current).chopped(1);
+            current.clear();
+        }
+    }
+    if (!Trim(current).isEmpty())
+        statements << Trim(current);
+    return statements;
+}
+
+QVariant FirstValue(const TSqlResult &result) {
+    return result.Rows.isEmpty() || result.Rows[0].isEmpty() ? Null() : result.Rows[0][0];
+}
+
+EDatabaseError NeedsArguments(const QString &method) {
+    return EDatabaseError(QString("%1 takes the arguments DataIn, DataOut and Mensaje").arg(method));
+}
+
+} // namespace
+
+TAppServer::TAppServer(TDatabaseSettings settings, QString user, QString password)
+    : FSettings(std::move(settings)), FUser(std::move(user)), FPassword(std::move(password)) {}
+
+TAppServer::~TAppServer() { Close(); }
+
+QString TAppServer::DriverName() const { return FSettings.Driver == TDatabaseSettings::SQLite ? "SQLite" : "PG"; }
+
+bool TAppServer::IsOpen() const { return FWriter && FWriter->Connected() && FReader && FReader->Connected(); }
+
+void TAppServer::Open() {
+    if (IsOpen())
+        return;
+    Disconnect();
+    TConnectionParams params;
+    if (FSettings.Driver == TDatabaseSettings::SQLite) {
+        if (FSettings.Embedded)
+            QDir().mkpath(QFileInfo(FSettings.File).absolutePath());
+        params.insert("DATABASE", FSettings.File);
+    } else {
+        params.insert("SERVER", FSettings.Host);
+        params.insert("Port", QString::number(FSettings.Port));
+        params.insert("DATABASE", FSettings.Database);
+        params.insert("USER_NAME", FUser);
+        params.insert("PASSWORD", FPassword);
+    }
+    try {
+        FWriter = std::make_unique<TQtSqlBackend>(DriverName());
+        FWriter->Connect(params);
+        if (FSettings.Embedded && !HasSchema())
+            InstallSchema(true);
+        params.insert("ReadOnly", "True");
+        FReader = std::make_unique<TQtSqlBackend>(DriverName());
+        FReader->Connect(params);
+    } catch (...) {
+        Disconnect();
+        throw;
+    }
+}
+
+void TAppServer::Disconnect() {
+    FReader.reset();
+    FWriter.reset();
+}
+
+void TAppServer::Close() {
+    Disconnect();
+    FClientTexts.clear();
+    FInsertTexts.clear();
+}
+
+bool TAppServer::HasSchema() {
+    const QString sql = FWriter->IsSQLite()
+                            ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'NM_NOVED'"
+                            : "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema() "
+                              "AND table_name = 'nm_noved'";
+    return VarToInt(FirstValue(FWriter->Execute(sql, {}))) > 0;
+}
+
+void TAppServer::RunScript(const QString &resource) {
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QString("Cannot read %1").arg(resource));
+    for (const QString &statement : ScriptStatements(QString::fromUtf8(file.readAll())))
+        FWriter->Execute(statement, {});
+}
+
+void TAppServer::InstallSchema(bool withDemoData) {
+    if (!FWriter || !FWriter->Connected())
+        Open();
+    WriteTransaction([&] {
+        if (HasSchema())   // another workstation was first
+            return;
+        RunScript(FWriter->IsSQLite() ? ":/db/schema-sqlite.sql" : ":/db/schema-pg.sql");
+        if (withDemoData)
+            RunScript(":/db/demo.sql");
+    });
+}
+
+template <class F> void TAppServer::WriteTransaction(F work) {
+    FWriter->StartWriteTransaction();
+    try {
+        work();
+        FWriter->Commit();
+    } catch (...) {
+        try {
+            FWriter->Rollback();
+        } catch (const EDatabaseError &) {   // the first failure is the one to report
+        }
+        throw;
+    }
+}
+
+TSqlResult TAppServer::Read(const QString &sql, const QVariantList &values) {
+    Open();
+    return FReader->Execute(sql, values);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Providers
+
+const TPositionalSql &TAppServer::ClientSelect(const QString &providerName, const QString &text) {
+    auto it = FClientTexts.find(text);
+    if (it != FClientTexts.end())
+        return *it;
+    const TStatementShape shape = ShapeOf(text);
+    if (shape.FirstWord != "SELECT" || !shape.Single)
+        throw EDatabaseError(QString("Provider %1 runs a single SELECT statement only").arg(providerName));
+    if (FClientTexts.size() >= 512)
+        FClientTexts.clear();
+    return *FClientTexts.insert(text, ToPositionalSql(text));
+}
+
+TDataPacket TAppServer::AS_GetRecords(const QString &providerName, const QString &commandText, const TParams &params) {
+    const TProvider &provider = FindProvider(providerName);
+    Open();
+    const TPositionalSql &sql =
+        ClientSelect(provider.Name, provider.Statement.isEmpty() ? commandText : provider.Statement);
+    QVariantList values;
+    values.reserve(sql.Names.size());
+    for (const QString &name : sql.Names)
+        values.append(params.ParamByName(name)->Value());
+    TSqlResult result = Read(sql.Text, values);
+    return TDataPacket{std::move(result.Fields), std::move(result.Rows)};
+}
+
+const QString &TAppServer::InsertText(const TProvider &provider, const QStringList &columns) {
+    const QString key = provider.Table + ':' + columns.join(',');
+    auto it = FInsertTexts.find(key);
+    if (it == FInsertTexts.end()) {
+        const QStringList marks(columns.size(), "?");
+        it = FInsertTexts.insert(
+            key, QString("INSERT INTO %1 (%2) VALUES (%3)").arg(provider.Table, columns.join(", "), marks.join(", ")));
+    }
+    return *it;
+}
+
+void TAppServer::AS_ApplyInsert(const QString &providerName, const QVector<TFieldDesc> &fields,
+                                QVector<QVariant> &values) {
+    const TProvider &provider = FindProvider(providerName);
+    if (provider.Table.isEmpty())
+        throw EDatabaseError(QString("Provider %1 does not insert rows").arg(provider.Name));
+    QStringList columns;
+    QVariantList bound;
+    int numberAt = -1, companyAt = -1;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString column = ColumnOf(provider, fields[i].Name);
+        if (column == "RMT_NOVE")
+            numberAt = i;
+        if (column == "COD_EMPR")
+            companyAt = i;
+        columns << column;
+        bound << values.value(i);
+    }
+    if (columns.isEmpty())
+        throw EDatabaseError(QString("Provider %1: the row has no fields").arg(provider.Name));
+    Open();
+    const QString &insert = InsertText(provider, columns);
+    if (!provider.NumbersNovelties) {
+        FWriter->Execute(insert, bound);
+        return;
+    }
+    if (numberAt < 0 || companyAt < 0 || VarIsClear(values[companyAt]))
+        throw EDatabaseError("A novelty needs its COD_EMPR and RMT_NOVE fields");
+    const int company = int(VarToInt(values[companyAt]));
+    int number = 0;
+    WriteTransaction([&] {
+        number = NextNumber(company, "NM_NOVED", "RMT_NOVE", NovedLock);
+        bound[numberAt] = number;
+        FWriter->Execute(insert, bound);
+    });
+    values[numberAt] = number;
+}
+
+// One above both the stored running number and the table's highest for the company; runs inside
+// a write transaction, which keeps a second workstation out until the number is used.
+int TAppServer::NextNumber(int company, const QString &table, const QString &column, int lockClass) {
+    if (!FWriter->IsSQLite())
+        FWriter->Execute("SELECT pg_advisory_xact_lock(?, ?)", {lockClass, company});
+    const TSqlResult stored =
+        FWriter->Execute("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = ? AND NOM_TABL = ?", {company, table});
+    const QVariant top =
+        FirstValue(FWriter->Execute(QString("SELECT MAX(%1) FROM %2 WHERE COD_EMPR = ?").arg(column, table), {company}));
+    const QVariant storedMax = FirstValue(stored);
+    const qint64 highest = qMax(VarIsClear(storedMax) ? 0 : VarToInt(storedMax), VarIsClear(top) ? 0 : VarToInt(top));
+    const int next = int(highest + 1);
+    if (stored.Rows.isEmpty())
+        FWriter->Execute("INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (?, ?, ?)", {company, table, next});
+    else
+        FWriter->Execute("UPDATE GN_CORMT SET RMT_MAXI = ? WHERE COD_EMPR = ? AND NOM_TABL = ?", {next, company, table});
+    return next;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Methods
+
+TDateTime TAppServer::BuscarFechaServidor() {
+    Open();
+    const QVariant now = FirstValue(Read(FReader->IsSQLite() ? "SELECT strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"
+                                                             : "SELECT LOCALTIMESTAMP(3)",
+                                         {}));
+    const QDateTime value =
+        now.typeId() == QMetaType::QString ? QDateTime::fromString(now.toString(), "yyyy-MM-dd hh:mm:ss.zzz") : now.toDateTime();
+    if (!value.isValid())
+        throw EDatabaseError("The database server gave no date-time");
+    return QDateTimeToDateTime(value);
+}
+
+int TAppServer::NuevaSesion(int codEmpr, const QString &codUsua, const QString &codProg) {
+    Open();
+    const QVariant now = VarFromDateTime(BuscarFechaServidor());
+    int session = 0;
+    WriteTransaction([&] {
+        session = NextNumber(codEmpr, "GN_LOGPR", "RMT_LOGP", SessionLock);
+        FWriter->Execute("INSERT INTO GN_LOGPR (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, "
+                         "FEC_INIC) VALUES (?, ?, 'A', ?, ?, ?, ?, ?)",
+                         {codUsua.left(8), now, codEmpr, session, codUsua.left(8), codProg.left(8), now});
+    });
+    return session;
+}
+
+// Statements sent by the suite's log clean-up; nothing else may write through this method.
+QVariant TAppServer::EjecutarSQL(QVariantList &args) {
+    static thread_local const QRegularExpression target(R"(^\s*(?:DELETE\s+FROM|UPDATE|INSERT\s+INTO)\s+([A-Za-z_][A-Za-z0-9_]*))",
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QStringList logTables = {"GN_DLOGE", "GN_LOGPR", "GN_RGPRO", "GN_DLOGF"};
+    if (args.size() < 3)
+        throw NeedsArguments("EjecutarSQL");
+    try {
+        const QVariantList in = args[0].toList();
+        const QString text = in.isEmpty() ? QString() : VarToStr(in[0]);
+        const QRegularExpressionMatch m = target.match(text);
+        if (!m.hasMatch() || !ShapeOf(text).Single || !logTables.contains(m.captured(1).toUpper()))
+            throw EDatabaseError("EjecutarSQL runs one INSERT, UPDATE or DELETE on the log tables only");
+        // The values stand in the order the parameters first appear; a repeated name takes its value again.
+        const TPositionalSql sql = ToPositionalSql(text);
+        QHash<QString, int> position;
+        for (const QString &name : sql.Names)
+            if (!position.contains(name.toUpper()))
+                position.insert(name.toUpper(), position.size());
+        QVariantList values;
+        for (const QString &name : sql.Names) {
+            const int at = position.value(name.toUpper());
+            if (at + 1 >= in.size())
+                throw EDatabaseError(QString("Parameter '%1' has no value").arg(name));
+            values << in[at + 1];
+        }
+        Open();
+        FWriter->Execute(sql.Text, values);
+        return 0;
+    } catch (const Exception &e) {
+        args[2] = e.Message();
+        return 1;
+    }
+}
+
+// Name of the division at level 0 (country) to 3 (locality) of the codes.
+QString TAppServer::DivisionName(const QVariantList &codes, int level) {
+    static const char *const statements[] = {
+        "SELECT NOM_PAIS FROM GN_PAISE WHERE COD_PAIS = ?",
+        "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = ? AND COD_DPTO = ? AND COD_MPIO = 0 AND COD_LOCA = 0",
+        "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = ? AND COD_DPTO = ? AND COD_MPIO = ? AND COD_LOCA = 0",
+        "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = ? AND COD_DPTO = ? AND COD_MPIO = ? AND COD_LOCA = ?"};
+    QVariantList values;
+    for (int i = 0; i <= level; ++i)
+        values << QVariant(int(VarToInt(codes[i])));
+    if (level == 3 && values[3].toInt() == 0)   // no locality
+        return QString();
+    if (values[level].toInt() <= 0)
+        return "NO EXISTE";
+    const QVariant name = FirstValue(Read(statements[level], values));
+    return VarIsClear(name) ? QString("NO EXISTE") : VarToStr(name);
+}
+
+QVariant TAppServer::DiviPol(QVariantList &args) {
+    if (args.size() < 3)
+        throw NeedsArguments("DiviPol");
+    try {
+        const QVariantList codes = args[0].toList();
+        QVariantList names;
+        for (int level = 0; level < qMin(4, int(codes.size())); ++level)
+            names << DivisionName(codes, level);
+        args[1] = names;
+        return 0;
+    } catch (const Exception &e) {
+        args[2] = e.Message();
+        return 1;
+    }
+}
+
+QVariant TAppServer::Invoke(const QString &methodName, QVariantList &args) {
+    auto is = [&](const char *name) { return methodName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("BuscarFechaServidor"))
+        return VarFromDateTime(BuscarFechaServidor());
+    if (is("EjecutarSQL"))
+        return EjecutarSQL(args);
+    if (is("DiviPol"))
+        return DiviPol(args);
+    if (is("NuevaSesion")) {
+        if (args.size() < 3)
+            throw EDatabaseError("NuevaSesion takes the company, the user and the program");
+        return NuevaSesion(int(VarToInt(args[0])), VarToStr(args[1]), VarToStr(args[2]));
+    }
+    throw Exception(QString("The application server has no method '%1'").arg(methodName));
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The in-process application server: providers by name and late-bound methods, on one database
+// (the embedded SQLite file or a PostgreSQL server).
+//
+// Client SELECT texts run on a second, read-only connection; inserted rows go, with bound
+// parameters and the provider's own column names, into the provider's own table only.
+#include <QHash>
+#include <memory>
+#include "platform/db/RemoteServer.h"
+#include "platform/db/SqlBackend.h"
+#include "suite/appserver/ConnectionSettings.h"
+
+class TAppServer : public IAppServer {
+public:
+    TAppServer(TDatabaseSettings settings, QString user, QString password);
+    ~TAppServer() override;
+
+    // Connects (every call below connects on first use). The embedded database is created with
+    // the schema and the demo data when it does not exist. Raises EDatabaseError.
+    void Open();
+    void Close();
+    bool IsOpen() const;
+    // Creates the tables, and the demo rows when asked, in a database that has none.
+    void InstallSchema(bool withDemoData);
+    QString DriverName() const;       // "SQLite" or "PG"
+
+    TDataPacket AS_GetRecords(const QString &providerName, const QString &commandText, const TParams &params) override;
+    void AS_ApplyInsert(const QString &providerName, const QVector<TFieldDesc> &fields, QVector<QVariant> &values) override;
+    // BuscarFechaServidor(), EjecutarSQL(DataIn, DataOut, Mensaje), DiviPol(DataIn, DataOut, Mensaje),
+    // NuevaSesion(company, user, program).
+    QVariant Invoke(const QString &methodName, QVariantList &args) override;
+
+    // The database server's current local date-time.
+    TDateTime BuscarFechaServidor();
+    // A new log session of the company (a GN_LOGPR row): its number RMT_LOGP, the session number.
+    int NuevaSesion(int codEmpr, const QString &codUsua, const QString &codProg);
+
+    struct TProvider;
+
+private:
+    const TPositionalSql &ClientSelect(const QString &providerName, const QString &text);
+    const QString &InsertText(const TProvider &provider, const QStringList &columns);
+    int NextNumber(int company, const QString &table, const QString &column, int lockClass);
+    template <class F> void WriteTransaction(F work);
+    void RunScript(const QString &resource);
+    bool HasSchema();
+    QVariant EjecutarSQL(QVariantList &args);
+    QVariant DiviPol(QVariantList &args);
+    QString DivisionName(const QVariantList &codes, int level);
+    TSqlResult Read(const QString &sql, const QVariantList &values);
+    void Disconnect();
+
+    TDatabaseSettings FSettings;
+    QString FUser;
+    QString FPassword;
+    std::unique_ptr<TQtSqlBackend> FWriter;
+    std::unique_ptr<TQtSqlBackend> FReader;
+    QHash<QString, TPositionalSql> FClientTexts;   // client SELECT texts already checked
+    QHash<QString, QString> FInsertTexts;
+};

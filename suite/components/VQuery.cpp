@@ -1,0 +1,5 @@
+#include "suite/components/VQuery.h"
+
+VDatabase::VDatabase(QObject *owner) : TADConnection(owner) {}
+
+VQuery::VQuery(QObject *owner) : TADQuery(owner) {}

@@ -1,0 +1,234 @@
+// The SQL connection and query: named parameters, the conditional text of the dialects, the
+// after-connect set-up, cached updates and dates, on SQLite and PostgreSQL. SQL Server and Oracle
+// cannot run here: a recording back end whose driver name reads MSSQL or ORA stands in for them.
+#include <QtTest>
+#include "DbFixture.h"
+#include "RecordingSqlBackend.h"
+#include "platform/db/ADSql.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variants.h"
+#include "suite/appserver/AppServer.h"
+
+namespace {
+
+const QStringList UpdGnDloge = {
+    "UPDATE GN_DLOGE",
+    "SET",
+    "TXT_ERRO = {IF MSSQL}CAST(TXT_ERRO AS NVARCHAR(MAX)) +CHAR(13)+CHAR(10) + {fi}",
+    "           {IF ORA}TXT_ERRO || CHR(13)||CHR(10) || {fi} :PST_TXT_ERRO",
+    "WHERE (COD_EMPR = :PSM_COD_EMPR)"};
+
+const QStringList CacheGnDloge = {"SELECT ACT_USUA, ACT_HORA, ACT_ESTA,", "COD_EMPR, RMT_LOGP, COD_USUA,",
+                                  "COD_PROG, FEC_PROC, RMT_ERRO,", "RMT_THRD, TXT_ERRO", "FROM GN_DLOGE",
+                                  "WHERE 1 = 0"};
+
+TRecordingSqlBackend *Record(TADConnection &db, const QString &driver) {
+    auto *backend = new TRecordingSqlBackend(driver);
+    db.setBackend(std::unique_ptr<TSqlBackend>(backend));
+    return backend;
+}
+
+} // namespace
+
+class TestSql : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TTestDatabase> database;
+    std::unique_ptr<TADConnection> db;
+
+    int count(const QString &sql) {
+        TADQuery q;
+        q.setConnection(db.get());
+        q.setSQL({sql});
+        q.Open();
+        return q.FieldByNumber(0)->AsInteger();
+    }
+
+    // The cache of new error-log rows, as the support library keeps it.
+    std::unique_ptr<TADQuery> logCache() {
+        auto q = std::make_unique<TADQuery>();
+        q->setObjectName("QryInsGnDlogeCache");
+        q->setConnection(db.get());
+        q->setCachedUpdates(true);
+        q->setSQL(CacheGnDloge);
+        for (const char *name : {"ACT_USUA", "ACT_ESTA", "COD_USUA", "COD_PROG"})
+            q->AddField(QString(), name, ftString, 8);
+        q->AddField(QString(), "ACT_HORA", ftDateTime);
+        q->AddField(QString(), "COD_EMPR", ftSmallint);
+        q->AddField(QString(), "RMT_LOGP", ftInteger);
+        q->AddField(QString(), "FEC_PROC", ftDateTime);
+        q->AddAutoIncField("QryInsGnDlogeCacheRMT_ERRO", "RMT_ERRO");
+        q->AddField(QString(), "RMT_THRD", ftInteger);
+        q->AddField(QString(), "TXT_ERRO", ftMemo);
+        return q;
+    }
+
+    void appendLogRow(TADQuery &q, const QString &text, TDateTime procDate) {
+        q.Append();
+        for (const char *name : {"ACT_USUA", "COD_USUA", "COD_PROG"})
+            q.FieldByName(name)->setAsString("ZNmQorva");
+        q.FieldByName("ACT_ESTA")->setAsString("A");
+        q.FieldByName("ACT_HORA")->setAsDateTime(procDate);
+        q.FieldByName("COD_EMPR")->setAsInteger(1);
+        q.FieldByName("RMT_LOGP")->setAsInteger(7);
+        q.FieldByName("FEC_PROC")->setAsDateTime(procDate);
+        q.FieldByName("RMT_THRD")->setAsInteger(0);
+        q.FieldByName("TXT_ERRO")->setAsString(text);
+        q.Post();
+    }
+
+private slots:
+    void initTestCase_data() { AddEngineRows(); }
+
+    void init() {
+        SKIP_UNAVAILABLE_ENGINE();
+        QFETCH_GLOBAL(QString, engine);
+        database = std::make_unique<TTestDatabase>(engine);
+        TAppServer(database->Settings, database->User, database->Password).InstallSchema(false);
+        db = std::make_unique<TADConnection>();
+        db->setParams(database->ConnectionParams());
+    }
+
+    void cleanup() {
+        db.reset();
+        database.reset();
+    }
+
+    void positionalText_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("repeated name") << "A = :P OR B = :p" << "A = ? OR B = ?" << QStringList{"P", "p"};
+        QTest::newRow("quoted text") << "X = ':NO' AND Y = :YES" << "X = ':NO' AND Y = ?" << QStringList{"YES"};
+        QTest::newRow("cast") << "X::int = :V" << "X::int = ?" << QStringList{"V"};
+        QTest::newRow("doubled quote") << "X = 'it''s :NO' OR :Z" << "X = 'it''s :NO' OR ?" << QStringList{"Z"};
+    }
+    void positionalText() {
+        QFETCH(QString, sql);
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        const TPositionalSql positional = ToPositionalSql(sql);
+        QCOMPARE(positional.Text, text);
+        QCOMPARE(positional.Names, names);
+    }
+
+    void nameUsedTwiceTakesOneValue() {
+        db->ExecSQL("INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (1, 'A', 5)");
+        db->ExecSQL("INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (2, 'B', 1)");
+        TADQuery q;
+        q.setConnection(db.get());
+        q.setSQL({"SELECT COUNT(*) AS N FROM GN_CORMT", "WHERE COD_EMPR = :P_VALOR OR RMT_MAXI = :p_valor"});
+        QCOMPARE(q.Params().Count(), 1);
+        q.ParamByName("P_VALOR")->setAsInteger(1);
+        q.Open();
+        QCOMPARE(q.FieldByName("n")->AsInteger(), 2);
+    }
+
+    void conditionalText_data() {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("MSSQL") << "MSSQL" << "CAST(TXT_ERRO AS NVARCHAR(MAX))";
+        QTest::newRow("mssql in small letters") << "mssql" << "CAST(TXT_ERRO AS NVARCHAR(MAX))";
+        QTest::newRow("ORA") << "ORA" << "CHR(13)";
+        QTest::newRow("other") << "PG" << "";
+    }
+    void conditionalText() {
+        QFETCH(QString, driver);
+        QFETCH(QString, kept);
+        TADConnection server;
+        TRecordingSqlBackend *recording = Record(server, driver);
+        QCOMPARE(server.DriverName(), driver);
+        TADQuery q;
+        q.setConnection(&server);
+        q.setSQL(UpdGnDloge);
+        q.ParamByName("PST_TXT_ERRO")->setAsString("line");
+        q.ParamByName("PSM_COD_EMPR")->setAsSmallInt(1);
+        q.ExecSQL();
+        QCOMPARE(recording->Statements.size(), 1);
+        const QString sent = recording->Statements[0].Sql;
+        QVERIFY(!sent.contains("{"));
+        QCOMPARE(sent.contains("CAST("), kept.startsWith("CAST"));
+        QCOMPARE(sent.contains("CHR(13)"), kept == "CHR(13)");
+        QVERIFY(sent.contains("TXT_ERRO = "));
+        QCOMPARE(recording->Statements[0].Values, QVariantList({"line", 1}));
+    }
+
+    void afterConnectRunsOnEveryConnect() {
+        TADConnection server;
+        server.setParams({"DriverID=MSSQL", "SERVER=srv", "DATABASE=nomina", "USER_NAME=u", "PASSWORD=secret"});
+        QCOMPARE(server.DriverName(), QString("MSSQL"));
+        TRecordingSqlBackend *recording = Record(server, "MSSQL");
+        int connects = 0;
+        server.AfterConnect = [&](QObject *sender) {
+            ++connects;
+            static_cast<TADConnection *>(sender)->ExecSQL("SET DATEFORMAT dmy");
+        };
+        server.ExecSQL("SELECT 1");   // the first statement connects
+        server.Close();
+        server.Open();
+        QCOMPARE(connects, 2);
+        QCOMPARE(recording->Texts(), QStringList({"SET DATEFORMAT dmy", "SELECT 1", "SET DATEFORMAT dmy"}));
+        QCOMPARE(ConnectionParam(recording->ConnectParams, "database"), QString("nomina"));
+    }
+
+    void cachedUpdatesApplyAndFill() {
+        std::unique_ptr<TADQuery> cache = logCache();
+        cache->Open();
+        const TDateTime when = EncodeDate(2024, 3, 5);
+        for (int i = 0; i < 3; ++i)
+            appendLogRow(*cache, QString("line %1").arg(i), when);
+        QCOMPARE(cache->ChangeCount(), 3);
+        QCOMPARE(count("SELECT COUNT(*) FROM GN_DLOGE"), 0);   // nothing sent before the apply
+        QCOMPARE(cache->ApplyUpdates(-1), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM GN_DLOGE"), 3);
+        QCOMPARE(count("SELECT COUNT(DISTINCT RMT_ERRO) FROM GN_DLOGE"), 3);   // the server numbered them
+        cache->CommitUpdates();
+        QCOMPARE(cache->ChangeCount(), 0);
+    }
+
+    void failedRowsStayPending() {
+        std::unique_ptr<TADQuery> cache = logCache();
+        cache->Open();
+        appendLogRow(*cache, "good", EncodeDate(2024, 3, 5));
+        cache->Append();   // the database refuses a row without its key columns
+        cache->FieldByName("TXT_ERRO")->setAsString("missing columns");
+        cache->Post();
+        QCOMPARE(cache->ApplyUpdates(-1), 1);
+        QCOMPARE(cache->ChangeCount(), 1);
+        QCOMPARE(cache->ApplyUpdates(-1), 1);   // applying again sends only the failed row
+        QCOMPARE(count("SELECT COUNT(*) FROM GN_DLOGE"), 1);
+    }
+
+    void dateBoundAsParameterFindsThePostedDate() {
+        std::unique_ptr<TADQuery> cache = logCache();
+        cache->Open();
+        const TDateTime day = EncodeDate(2024, 2, 29);
+        appendLogRow(*cache, "leap day", day);
+        QCOMPARE(cache->ApplyUpdates(), 0);
+        TADQuery q;
+        q.setConnection(db.get());
+        q.setSQL({"SELECT FEC_PROC, TXT_ERRO FROM GN_DLOGE WHERE FEC_PROC = :PDT_FEC_PROC"});
+        q.ParamByName("PDT_FEC_PROC")->setAsDate(day);
+        q.Open();
+        QCOMPARE(q.RecordCount(), 1);
+        QCOMPARE(q.FieldByName("FEC_PROC")->AsDateTime(), day);
+        QCOMPARE(q.FieldByName("FEC_PROC")->DataType(), ftDateTime);
+    }
+
+    void databaseErrorsCarryTheDatabaseText() {
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, db->ExecSQL("SELECT * FROM NO_SUCH_TABLE"));
+        try {
+            db->ExecSQL("INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL) VALUES (NULL, 'X')");
+            QFAIL("a NULL key was stored");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.Message().contains("null", Qt::CaseInsensitive) || e.Message().contains("NOT NULL"),
+                     qPrintable(e.Message()));
+        }
+        TADConnection unreachable;
+        unreachable.setParams({"DriverID=SQLite", "DATABASE=/no/such/folder/x.db"});
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, unreachable.Open());
+        QVERIFY(!unreachable.Connected());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSql)
+#include "tst_sql.moc"
