@@ -10,7 +10,6 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QScopedValueRollback>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <optional>
@@ -200,10 +199,12 @@ void TFrmNmQorva::EnlazarDatos() {
     for (VClientDataSet *dataSet : DtmNmQorva->findChildren<VClientDataSet *>(QString(), Qt::FindDirectChildrenOnly))
         dataSet->setRemoteServer(DCOMCnction);
     connect(DtmNmQorva->DtsNmConce, &TDataSource::DataChange, DBEdtCodConc, [this] {
-        TDataSet *dataSet = DtmNmQorva->DtsNmConce->DataSet();
-        const bool onRow = dataSet && dataSet->Active() && !dataSet->IsEmpty();
-        const QString field = DBEdtCodConc->property("DataField").toString();
-        DBEdtCodConc->setText(onRow ? dataSet->FieldByName(field)->AsString() : QString());
+        Application().Protect([this] {
+            TDataSet *dataSet = DtmNmQorva->DtsNmConce->DataSet();
+            const bool onRow = dataSet && dataSet->Active() && !dataSet->IsEmpty();
+            const QString field = DBEdtCodConc->property("DataField").toString();
+            DBEdtCodConc->setText(onRow ? dataSet->FieldByName(field)->AsString() : QString());
+        });
     });
 }
 
@@ -219,14 +220,16 @@ void TFrmNmQorva::FormCreate(QObject *Sender) {
 // The memo holds at most what OBS_ERVA stores: typed or pasted text beyond it is dropped.
 void TFrmNmQorva::LimitarObservaciones(int position, int charsRemoved, int charsAdded) {
     Q_UNUSED(charsRemoved);
-    const qsizetype excess = MmoObsErva->toPlainText().size() - MaxObsErva;
-    if (excess <= 0 || charsAdded <= 0)
-        return;
-    QTextCursor cursor(MmoObsErva->document());
-    const int end = qMin(position + charsAdded, MmoObsErva->document()->characterCount() - 1);
-    cursor.setPosition(end - int(qMin<qsizetype>(excess, charsAdded)));
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    Application().Protect([&] {
+        const qsizetype excess = MmoObsErva->toPlainText().size() - MaxObsErva;
+        if (excess <= 0 || charsAdded <= 0)
+            return;
+        QTextCursor cursor(MmoObsErva->document());
+        const int end = qMin(position + charsAdded, MmoObsErva->document()->characterCount() - 1);
+        cursor.setPosition(end - int(qMin<qsizetype>(excess, charsAdded)));
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    });
 }
 
 bool TFrmNmQorva::eventFilter(QObject *watched, QEvent *event) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <cstdio>
 #include <xlsxwriter.h>
@@ -46,7 +47,8 @@ bool MakeXlsx(const QString &path)
 
 bool MakeXls(const QString &path)
 {
-    return QProcess::execute("/usr/bin/python3", { Here() + "/peers.py", "make-xls", path, QString::number(kRows) }) == 0;
+    const QStringList arguments = { Here() + "/peers.py", "make-xls", path, QString::number(kRows) };
+    return QProcess::execute("/usr/bin/python3", arguments) == 0;
 }
 
 // The process image's high-water mark; unlike the resource usage, it starts afresh at exec.
@@ -126,11 +128,14 @@ double RunPeer(const QString &program, const QStringList &arguments)
 void Report(const QString &label, const QString &path, const QString &peerName, double peerSeconds,
             double goal)
 {
-    TOurs ours;
-    if (!RunOurs(path, ours)) {
+    static QHash<QString, TOurs> measured;   // each workbook read once for all its peers
+    if (!measured.contains(path) && !RunOurs(path, measured[path]))
+        measured.remove(path);
+    if (!measured.contains(path)) {
         std::printf("%s: our reader failed\n", qPrintable(label));
         return;
     }
+    const TOurs ours = measured.value(path);
     const qint64 fileBytes = QFileInfo(path).size();
     const double limitMb = 4.0 * fileBytes / 1048576.0 + 64.0;
     const double peakMb = ours.PeakKb / 1024.0;

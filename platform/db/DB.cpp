@@ -66,10 +66,12 @@ QVariant ConvertToFieldType(const QVariant &value, TFieldType type, int size) {
             return QVariant(int(VarToInt(value)));
         if (IsFloatType(type))
             return QVariant(double(VarToFloat(value)));
+        const bool isDateTime = value.typeId() == QMetaType::QDateTime;
         if (type == ftDate)
-            return VarFromDateTime(DateOf(VarToDateTime(value)));
-        if (IsDateType(type))
-            return VarFromDateTime(VarToDateTime(value));
+            return isDateTime && value.toDateTime().time() == QTime(0, 0) ? value
+                                                                            : VarFromDateTime(DateOf(VarToDateTime(value)));
+        if (IsDateType(type))   // a date-time stays as it is: making one anew asks the time zone
+            return isDateTime ? value : VarFromDateTime(VarToDateTime(value));
         if (type == ftBoolean)
             return QVariant(VarToBool(value));
         return value;

@@ -1,10 +1,13 @@
 #include "platform/db/SqlBackend.h"
 #include <QAtomicInt>
+#include <cstdio>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <sqlite3.h>
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
@@ -13,7 +16,6 @@ namespace {
 // A statement cache per connection; client texts vary, so it is bounded.
 constexpr int MaxCachedStatements = 256;
 constexpr int SQLiteBusyTimeoutMs = 30000;
-const char *const DateTimeFormat = "yyyy-MM-dd hh:mm:ss.zzz";
 
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
 
@@ -161,7 +163,39 @@ TQtSqlBackend::TQtSqlBackend(QString driverId)
 
 TQtSqlBackend::~TQtSqlBackend() { Disconnect(); }
 
-QString TQtSqlBackend::DateTimeText(const QDateTime &value) { return value.toString(DateTimeFormat); }
+// Written digit by digit: formatting through the locale costs more than the statement it binds to.
+QString TQtSqlBackend::DateTimeText(const QDateTime &value) {
+    const QDate d = value.date();
+    const QTime t = value.time();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(), t.hour(),
+                  t.minute(), t.second(), t.msec());
+    return QString::fromLatin1(text);
+}
+
+bool TQtSqlBackend::ParseDateTimeText(const QString &text, QDate &date, QTime &time) {
+    // yyyy-MM-dd, optionally followed by hh:mm:ss and .zzz
+    auto number = [&](int at, int digits, int &value) {
+        value = 0;
+        for (int i = at; i < at + digits; ++i) {
+            if (i >= text.size() || !text[i].isDigit())
+                return false;
+            value = value * 10 + text[i].digitValue();
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, s = 0, ms = 0;
+    if (text.size() < 10 || !number(0, 4, y) || text[4] != '-' || !number(5, 2, mo) || text[7] != '-'
+        || !number(8, 2, d))
+        return false;
+    if (text.size() > 10 && (text.size() < 19 || !number(11, 2, h) || !number(14, 2, mi) || !number(17, 2, s)))
+        return false;
+    if (text.size() > 19 && (text.size() < 23 || !number(20, 3, ms)))
+        return false;
+    date = QDate(y, mo, d);
+    time = QTime(h, mi, s, ms);
+    return date.isValid() && time.isValid();
+}
 
 EDatabaseError TQtSqlBackend::Failure(const QSqlError &error) const {
     const QString text = Trim(error.databaseText()).isEmpty() ? error.text() : error.databaseText();
@@ -203,8 +237,10 @@ void TQtSqlBackend::Connect(const TConnectionParams &params) {
             Run("PRAGMA journal_mode=WAL");
             Run("PRAGMA synchronous=NORMAL");
         }
-        if (FSQLite)
+        if (FSQLite) {
             Run("PRAGMA foreign_keys=ON");
+            AddSQLiteFunctions();
+        }
         if (FSQLite && readOnly)
             Run("PRAGMA query_only=1");
         if (postgres && readOnly)
@@ -213,6 +249,39 @@ void TQtSqlBackend::Connect(const TConnectionParams &params) {
         Disconnect();
         throw;
     }
+}
+
+namespace {
+
+// CHR(n): the character of code n, as the other engines' statements write line breaks.
+void SQLiteChr(sqlite3_context *context, int, sqlite3_value **args) {
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray utf8 = QString(QChar(char16_t(sqlite3_value_int(args[0])))).toUtf8();
+    sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+template <class T> T *NativeHandle(const QVariant &handle, const char *typeName) {
+    return handle.isValid() && qstrcmp(handle.typeName(), typeName) == 0 ? *static_cast<T *const *>(handle.constData())
+                                                                        : nullptr;
+}
+
+} // namespace
+
+void TQtSqlBackend::AddSQLiteFunctions() {
+    sqlite3 *db = NativeHandle<sqlite3>(QSqlDatabase::database(FConnectionName, false).driver()->handle(), "sqlite3*");
+    if (!db || sqlite3_create_function(db, "CHR", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, SQLiteChr, nullptr,
+                                       nullptr) != SQLITE_OK)
+        throw EDatabaseError("Cannot add the function CHR to the SQLite connection");
+}
+
+bool TQtSqlBackend::IsReadOnlyStatement(const QString &sql) {
+    if (!FSQLite)
+        return false;
+    sqlite3_stmt *statement = NativeHandle<sqlite3_stmt>(Prepared(sql).result()->handle(), "sqlite3_stmt*");
+    return statement && sqlite3_stmt_readonly(statement);
 }
 
 void TQtSqlBackend::Disconnect() {
@@ -277,14 +346,11 @@ QVariant TQtSqlBackend::FromDatabase(const QVariant &value, TFieldType type) con
         return Null();
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().startOfDay();
-    if (FSQLite && IsDateType(type) && value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        QDateTime dt = QDateTime::fromString(text, DateTimeFormat);
-        if (!dt.isValid())
-            dt = QDateTime::fromString(text, Qt::ISODate);
-        if (dt.isValid())
-            return dt;
-    }
+    QDate date;
+    QTime time;
+    if (FSQLite && IsDateType(type) && value.typeId() == QMetaType::QString
+        && ParseDateTimeText(value.toString(), date, time))
+        return QDateTime(date, time);
     return value;
 }
 
@@ -333,7 +399,7 @@ QVector<TFieldDesc> TQtSqlBackend::Describe(const QSqlQuery &query) {
 }
 
 TSqlResult TQtSqlBackend::Execute(const QString &sql, const QVariantList &values) {
-    if (values.isEmpty() && !IsPreparable(sql)) {   // PostgreSQL prepares data statements only
+    if (values.isEmpty() && !FSQLite && !IsPreparable(sql)) {   // PostgreSQL prepares data statements only
         QSqlQuery direct(QSqlDatabase::database(FConnectionName, false));
         direct.setForwardOnly(true);
         direct.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);

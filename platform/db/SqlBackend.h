@@ -49,7 +49,7 @@ public:
 
 // SQLite (DriverID "SQLite", DATABASE the file) and PostgreSQL (DriverID "PG", SERVER, Port,
 // DATABASE, USER_NAME, PASSWORD) through QtSql. "ReadOnly" "True" opens a connection that refuses
-// every write. Statements are prepared once and kept per text.
+// every write. Statements are prepared once and kept per text. SQLite connections know CHR(n).
 //
 // Date-times are written and bound one way on both engines, as the text "yyyy-MM-dd hh:mm:ss.zzz",
 // so that a date posted and the same date given as a parameter compare equal; SQLite's date
@@ -69,8 +69,11 @@ public:
     // SQLite: takes the write lock at once, so that two writers never read the same state.
     void StartWriteTransaction();
     bool IsSQLite() const { return FSQLite; }
-    // The text a date-time is stored and bound as.
+    // SQLite: whether the prepared statement changes nothing in the database; false elsewhere.
+    bool IsReadOnlyStatement(const QString &sql);
+    // The text a date-time is stored and bound as, and back.
     static QString DateTimeText(const QDateTime &value);
+    static bool ParseDateTimeText(const QString &text, QDate &date, QTime &time);
 
 private:
     struct TColumnType { TFieldType Type = ftUnknown; int Size = 0; };
@@ -81,6 +84,7 @@ private:
     QVariant FromDatabase(const QVariant &value, TFieldType type) const;
     QVector<TFieldDesc> Describe(const QSqlQuery &query);
     void LoadSQLiteColumnTypes();
+    void AddSQLiteFunctions();
     EDatabaseError Failure(const QSqlError &error) const;
 
     QString FDriverId;

@@ -6,7 +6,9 @@
 void TSheetRowsBuilder::SetCell(int row, int column, QVariant value)
 {
     if (row < 0 || row >= kMaxSheetRows || column < 0 || column >= kMaxSheetColumns)
-        throw Exception(QStringLiteral("The cell at row %1, column %2 is outside the sheet.").arg(row + 1).arg(column + 1));
+        throw Exception(QStringLiteral("The cell at row %1, column %2 is outside the sheet.")
+                            .arg(row + 1)
+                            .arg(column + 1));
     if (row >= FRows.size())
         FRows.resize(row + 1);
     TSheetRow &cells = FRows[row];

@@ -26,7 +26,8 @@ constexpr quint8 kHiddenNameFlag = 0x01;
 
 [[noreturn]] void Damaged(const char *what)
 {
-    throw Exception(QStringLiteral("External table is not in the expected format (BIFF: %1).").arg(QLatin1String(what)));
+    throw Exception(
+        QStringLiteral("External table is not in the expected format (BIFF: %1).").arg(QLatin1String(what)));
 }
 
 quint16 U16(const char *p) { return qFromLittleEndian<quint16>(p); }

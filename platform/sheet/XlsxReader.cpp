@@ -83,6 +83,11 @@ bool IsEnd(QXmlStreamReader &xml, QStringView name)
     return xml.isEndElement() && xml.name() == name;
 }
 
+QStringView Attribute(const QXmlStreamAttributes &attributes, const char *name)
+{
+    return attributes.value(QLatin1StringView(name));
+}
+
 bool AttributeIsTrue(QStringView value)
 {
     return value == u"1" || value == u"true";
@@ -222,10 +227,10 @@ QHash<QString, TXlsxReader::TRelationship> TXlsxReader::ReadRelationships(const 
         if (!IsElement(xml, u"Relationship"))
             continue;
         const QXmlStreamAttributes a = xml.attributes();
-        if (a.value(QLatin1StringView("TargetMode")) == u"External")
+        if (Attribute(a, "TargetMode") == u"External")
             continue;
-        relationships.insert(a.value(QLatin1StringView("Id")).toString(),
-                             { a.value(QLatin1StringView("Type")).toString(), ResolveTarget(part, a.value(QLatin1StringView("Target")).toString()) });
+        const QString target = ResolveTarget(part, Attribute(a, "Target").toString());
+        relationships.insert(Attribute(a, "Id").toString(), { Attribute(a, "Type").toString(), target });
     }
     return relationships;
 }
@@ -267,13 +272,13 @@ void TXlsxReader::ReadWorkbook(const QString &part)
         QXmlStreamReader &xml = stream.Xml();
         while (stream.ReadNext()) {
             if (IsElement(xml, u"workbookPr")) {
-                FDate1904 = AttributeIsTrue(xml.attributes().value(QLatin1StringView("date1904")));
+                FDate1904 = AttributeIsTrue(Attribute(xml.attributes(), "date1904"));
             } else if (IsElement(xml, u"sheet")) {
                 const QXmlStreamAttributes a = xml.attributes();
                 const TRelationship r = relationships.value(RelationshipId(a));
                 if (TypeIs(r.Type, u"worksheet")) {
                     sheetOfPosition.append(FSheets.size());
-                    FSheets.append(TSheetInfo{ a.value(QLatin1StringView("name")).toString() });
+                    FSheets.append(TSheetInfo{ Attribute(a, "name").toString() });
                     FSheetParts.append(r.Target);
                 } else {
                     sheetOfPosition.append(-1);
@@ -281,10 +286,10 @@ void TXlsxReader::ReadWorkbook(const QString &part)
             } else if (IsElement(xml, u"definedName")) {
                 const QXmlStreamAttributes a = xml.attributes();
                 TDefinedName name;
-                name.Name = a.value(QLatin1StringView("name")).toString();
-                name.Hidden = AttributeIsTrue(a.value(QLatin1StringView("hidden")));
+                name.Name = Attribute(a, "name").toString();
+                name.Hidden = AttributeIsTrue(Attribute(a, "hidden"));
                 bool local = false;
-                name.LocalSheet = a.value(QLatin1StringView("localSheetId")).toInt(&local);
+                name.LocalSheet = Attribute(a, "localSheetId").toInt(&local);
                 if (!local)
                     name.LocalSheet = -1;
                 QString text;
@@ -329,13 +334,13 @@ void TXlsxReader::ReadStyles(const QString &part)
     while (stream.ReadNext()) {
         if (IsElement(xml, u"numFmt")) {
             const QXmlStreamAttributes a = xml.attributes();
-            formatCodes.insert(a.value(QLatin1StringView("numFmtId")).toInt(), a.value(QLatin1StringView("formatCode")).toString());
+            formatCodes.insert(Attribute(a, "numFmtId").toInt(), Attribute(a, "formatCode").toString());
         } else if (IsElement(xml, u"cellXfs")) {
             inCellXfs = true;
         } else if (IsEnd(xml, u"cellXfs")) {
             inCellXfs = false;
         } else if (inCellXfs && IsElement(xml, u"xf")) {
-            const int id = xml.attributes().value(QLatin1StringView("numFmtId")).toInt();
+            const int id = Attribute(xml.attributes(), "numFmtId").toInt();
             FDateStyles.append(IsDateFormat(id, formatCodes.value(id)));
         }
     }
@@ -350,7 +355,7 @@ void TXlsxReader::ReadSharedStrings()
     QXmlStreamReader &xml = stream.Xml();
     while (stream.ReadNext()) {
         if (IsElement(xml, u"sst")) {
-            const qint64 unique = xml.attributes().value(QLatin1StringView("uniqueCount")).toLongLong();
+            const qint64 unique = Attribute(xml.attributes(), "uniqueCount").toLongLong();
             FSharedStrings.reserve(qsizetype(qBound<qint64>(0, unique, kMaxReservedStrings)));
         }
         if (!IsElement(xml, u"si"))
@@ -416,7 +421,7 @@ TSheetRows TXlsxReader::ReadSheet(int sheetIndex)
             const QStringView name = xml.name();
             if (name == u"c") {
                 const QXmlStreamAttributes a = xml.attributes();
-                const QStringView reference = a.value(QLatin1StringView("r"));
+                const QStringView reference = Attribute(a, "r");
                 int cellRow = row;
                 if (reference.isEmpty())
                     ++column;
@@ -424,8 +429,8 @@ TSheetRows TXlsxReader::ReadSheet(int sheetIndex)
                     row = cellRow;
                 else
                     Malformed(QStringLiteral("bad cell reference"));
-                style = a.value(QLatin1StringView("s")).toInt();
-                type = CellTypeOf(a.value(QLatin1StringView("t")));
+                style = Attribute(a, "s").toInt();
+                type = CellTypeOf(Attribute(a, "t"));
                 value.truncate(0);     // keeps the capacity for the next cell
                 inlineText.truncate(0);
             } else if (name == u"v") {
@@ -433,7 +438,8 @@ TSheetRows TXlsxReader::ReadSheet(int sheetIndex)
             } else if (name == u"is") {
                 inlineText = ReadStringItem(stream, u"is");
             } else if (name == u"row") {
-                const QStringView number = xml.attributes().value(QLatin1StringView("r"));
+                const QXmlStreamAttributes a = xml.attributes();
+                const QStringView number = Attribute(a, "r");
                 row = number.isEmpty() ? row + 1 : number.toInt() - 1;
                 column = -1;
             }

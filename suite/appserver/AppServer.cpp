@@ -146,7 +146,9 @@ TAppServer::~TAppServer() { Close(); }
 
 QString TAppServer::DriverName() const { return FSettings.Driver == TDatabaseSettings::SQLite ? "SQLite" : "PG"; }
 
-bool TAppServer::IsOpen() const { return FWriter && FWriter->Connected() && FReader && FReader->Connected(); }
+bool TAppServer::IsOpen() const {
+    return FWriter && FWriter->Connected() && (FWriter->IsSQLite() || (FReader && FReader->Connected()));
+}
 
 void TAppServer::Open() {
     if (IsOpen())
@@ -169,9 +171,11 @@ void TAppServer::Open() {
         FWriter->Connect(params);
         if (FSettings.Embedded && !HasSchema())
             InstallSchema(true);
-        params.insert("ReadOnly", "True");
-        FReader = std::make_unique<TQtSqlBackend>(DriverName());
-        FReader->Connect(params);
+        if (!FWriter->IsSQLite()) {
+            params.insert("ReadOnly", "True");
+            FReader = std::make_unique<TQtSqlBackend>(DriverName());
+            FReader->Connect(params);
+        }
     } catch (...) {
         Disconnect();
         throw;
@@ -231,9 +235,11 @@ template <class F> void TAppServer::WriteTransaction(F work) {
     }
 }
 
-TSqlResult TAppServer::Read(const QString &sql, const QVariantList &values) {
-    Open();
-    return FReader->Execute(sql, values);
+// PostgreSQL reads on a connection whose transactions are all read-only. SQLite keeps one
+// connection, and its page cache, for both: there the database itself tells, once per text, that
+// the prepared statement changes nothing.
+TSqlResult TAppServer::ClientRead(const QString &sql, const QVariantList &values) {
+    return FReader ? FReader->Execute(sql, values) : FWriter->Execute(sql, values);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,9 +252,12 @@ const TPositionalSql &TAppServer::ClientSelect(const QString &providerName, cons
     const TStatementShape shape = ShapeOf(text);
     if (shape.FirstWord != "SELECT" || !shape.Single)
         throw EDatabaseError(QString("Provider %1 runs a single SELECT statement only").arg(providerName));
+    TPositionalSql sql = ToPositionalSql(text);
+    if (!FReader && !FWriter->IsReadOnlyStatement(sql.Text))
+        throw EDatabaseError(QString("Provider %1 runs statements that change nothing only").arg(providerName));
     if (FClientTexts.size() >= 512)
         FClientTexts.clear();
-    return *FClientTexts.insert(text, ToPositionalSql(text));
+    return *FClientTexts.insert(text, std::move(sql));
 }
 
 TDataPacket TAppServer::AS_GetRecords(const QString &providerName, const QString &commandText, const TParams &params) {
@@ -260,7 +269,7 @@ TDataPacket TAppServer::AS_GetRecords(const QString &providerName, const QString
     values.reserve(sql.Names.size());
     for (const QString &name : sql.Names)
         values.append(params.ParamByName(name)->Value());
-    TSqlResult result = Read(sql.Text, values);
+    TSqlResult result = ClientRead(sql.Text, values);
     return TDataPacket{std::move(result.Fields), std::move(result.Rows)};
 }
 
@@ -336,14 +345,19 @@ int TAppServer::NextNumber(int company, const QString &table, const QString &col
 
 TDateTime TAppServer::BuscarFechaServidor() {
     Open();
-    const QVariant now = FirstValue(Read(FReader->IsSQLite() ? "SELECT strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"
-                                                             : "SELECT LOCALTIMESTAMP(3)",
-                                         {}));
-    const QDateTime value =
-        now.typeId() == QMetaType::QString ? QDateTime::fromString(now.toString(), "yyyy-MM-dd hh:mm:ss.zzz") : now.toDateTime();
-    if (!value.isValid())
+    const QVariant now = FirstValue(FWriter->Execute(FWriter->IsSQLite()
+                                                         ? "SELECT strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"
+                                                         : "SELECT LOCALTIMESTAMP(3)",
+                                                     {}));
+    QDate date;
+    QTime time;
+    if (now.typeId() == QMetaType::QDateTime) {
+        date = now.toDateTime().date();
+        time = now.toDateTime().time();
+    } else if (!TQtSqlBackend::ParseDateTimeText(now.toString(), date, time)) {
         throw EDatabaseError("The database server gave no date-time");
-    return QDateTimeToDateTime(value);
+    }
+    return EncodeDate(date.year(), date.month(), date.day()) + EncodeTime(time.hour(), time.minute(), time.second(), time.msec());
 }
 
 int TAppServer::NuevaSesion(int codEmpr, const QString &codUsua, const QString &codProg) {
@@ -396,6 +410,7 @@ QVariant TAppServer::EjecutarSQL(QVariantList &args) {
 
 // Name of the division at level 0 (country) to 3 (locality) of the codes.
 QString TAppServer::DivisionName(const QVariantList &codes, int level) {
+    Open();
     static const char *const statements[] = {
         "SELECT NOM_PAIS FROM GN_PAISE WHERE COD_PAIS = ?",
         "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = ? AND COD_DPTO = ? AND COD_MPIO = 0 AND COD_LOCA = 0",
@@ -408,7 +423,7 @@ QString TAppServer::DivisionName(const QVariantList &codes, int level) {
         return QString();
     if (values[level].toInt() <= 0)
         return "NO EXISTE";
-    const QVariant name = FirstValue(Read(statements[level], values));
+    const QVariant name = FirstValue(FWriter->Execute(statements[level], values));
     return VarIsClear(name) ? QString("NO EXISTE") : VarToStr(name);
 }
 

@@ -2,8 +2,8 @@
 // The in-process application server: providers by name and late-bound methods, on one database
 // (the embedded SQLite file or a PostgreSQL server).
 //
-// Client SELECT texts run on a second, read-only connection; inserted rows go, with bound
-// parameters and the provider's own column names, into the provider's own table only.
+// Client SELECT texts run read-only; inserted rows go, with bound parameters and the provider's own
+// column names, into the provider's own table only.
 #include <QHash>
 #include <memory>
 #include "platform/db/RemoteServer.h"
@@ -47,14 +47,14 @@ private:
     QVariant EjecutarSQL(QVariantList &args);
     QVariant DiviPol(QVariantList &args);
     QString DivisionName(const QVariantList &codes, int level);
-    TSqlResult Read(const QString &sql, const QVariantList &values);
+    TSqlResult ClientRead(const QString &sql, const QVariantList &values);
     void Disconnect();
 
     TDatabaseSettings FSettings;
     QString FUser;
     QString FPassword;
     std::unique_ptr<TQtSqlBackend> FWriter;
-    std::unique_ptr<TQtSqlBackend> FReader;
+    std::unique_ptr<TQtSqlBackend> FReader;          // PostgreSQL: read-only transactions
     QHash<QString, TPositionalSql> FClientTexts;   // client SELECT texts already checked
     QHash<QString, QString> FInsertTexts;
 };

@@ -2,17 +2,18 @@
 // window's size to it and closes it when the user leaves.
 #include <dlfcn.h>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <optional>
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 
@@ -31,10 +32,51 @@ struct TModule {
     TCambiarTamano CambiarTamano = nullptr;
 };
 
-// The values the launcher hands to the module's open entry.
-struct TSesion {
-    QString Protocolo, Alias, Servidor, Usuario, Clave, Empresa, Parametros, VersionFecha;
+// Arguments 2 to 9 of the module's open entry.
+struct TSession {
+    QString Protocol, Alias, Server, User, Password, Company, ExtraParameters, ClientVersionAndDate;
 };
+
+struct TOptions {
+    QString ModuleFile;
+    TSession Session;
+    std::optional<int> QuitAfterMs;
+    QString ScreenshotFile;
+};
+
+TOptions ReadOptions(const QApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Opens a Zorbix process module and embeds its window.");
+    parser.addHelpOption();
+    const QCommandLineOption module("module", "Process module file.", "file",
+                                    QDir(app.applicationDirPath()).filePath("CNmQorva.yfrt"));
+    const QCommandLineOption protocol("protocol", "Connection protocol.", "text", "DCOM");
+    const QCommandLineOption alias("alias", "Connection alias (empty: the embedded database).", "text", "");
+    const QCommandLineOption server("server", "Application server.", "text", "localhost");
+    const QCommandLineOption user("user", "User; the password is read from ZORBIX_PASSWORD.", "text", "ADMIN");
+    const QCommandLineOption company("company", "Company code.", "number", "1");
+    const QCommandLineOption params("params", "Extra parameters.", "text", "");
+    const QCommandLineOption client("client", "Client version and date, separated by ';'.", "text",
+                                    "1.0.0.0;" + FormatDateTime("dd/mm/yyyy", Date()));
+    const QCommandLineOption quit("quit-after-ms",
+                                  "Quit this many milliseconds after the window shows; failures are written out, "
+                                  "not shown.",
+                                  "ms");
+    const QCommandLineOption shot("screenshot", "Save the window to this file when quitting.", "file");
+    parser.addOptions({module, protocol, alias, server, user, company, params, client, quit, shot});
+    parser.process(app);
+
+    TOptions options{parser.value(module),
+                     {parser.value(protocol), parser.value(alias), parser.value(server), parser.value(user),
+                      qEnvironmentVariable("ZORBIX_PASSWORD"), parser.value(company), parser.value(params),
+                      parser.value(client)},
+                     std::nullopt,
+                     parser.value(shot)};
+    if (parser.isSet(quit))
+        options.QuitAfterMs = parser.value(quit).toInt();
+    return options;
+}
 
 const char16_t *Wide(const QString &text)
 {
@@ -58,16 +100,20 @@ bool LoadModule(const QString &path, TModule &module)
     return false;
 }
 
-int32_t OpenModule(const TModule &module, const TSesion &s)
+// The module's window, or null when the open failed (its handler has told why).
+QWidget *OpenModule(const TModule &module, const TSession &s)
 {
-    return module.ZBrLoadDllW(0, Wide(s.Protocolo), Wide(s.Alias), Wide(s.Servidor), Wide(s.Usuario),
-                              Wide(s.Clave), Wide(s.Empresa), Wide(s.Parametros), Wide(s.VersionFecha));
+    const int32_t handle = module.ZBrLoadDllW(0, Wide(s.Protocol), Wide(s.Alias), Wide(s.Server), Wide(s.User),
+                                              Wide(s.Password), Wide(s.Company), Wide(s.ExtraParameters),
+                                              Wide(s.ClientVersionAndDate));
+    return handle ? QWidget::find(WId(uint32_t(handle))) : nullptr;
 }
 
-// The launcher's window: holds the module's window and keeps it the size of its client area.
+// The launcher's window: holds the module's window, keeps it the size of its client area and
+// closes the module when the user closes the window (a load run then stops at its next row).
 class TFrmLauncher : public QWidget {
 public:
-    TFrmLauncher(QWidget *form, TCambiarTamano cambiarTamano) : FCambiarTamano(cambiarTamano)
+    TFrmLauncher(QWidget *form, const TModule &module) : FModule(module)
     {
         setWindowTitle(form->windowTitle());
         form->setParent(this);
@@ -80,11 +126,17 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
-        FCambiarTamano(event->size().width(), event->size().height());
+        FModule.CambiarTamano(event->size().width(), event->size().height());
+    }
+
+    void closeEvent(QCloseEvent *event) override
+    {
+        FModule.ZBrUnLoadDll();
+        QWidget::closeEvent(event);
     }
 
 private:
-    TCambiarTamano FCambiarTamano;
+    const TModule &FModule;
 };
 
 void LogOnly(const QString &message)
@@ -120,64 +172,46 @@ void QuitWhenShown(QWidget *window, const QString &shotFile)
     QCoreApplication::quit();
 }
 
+int RunModuleWindow(QApplication &app, const TModule &module, const TOptions &options)
+{
+    QWidget *form = OpenModule(module, options.Session);
+    if (!form) {
+        std::fprintf(stderr, "the module opened no window\n");
+        return 1;
+    }
+    TFrmLauncher window(form, module);
+    window.show();
+    if (options.QuitAfterMs)
+        QTimer::singleShot(*options.QuitAfterMs, &window,
+                           [&window, &options] { QuitWhenShown(&window, options.ScreenshotFile); });
+    const int result = app.exec();
+    // Also after a close that waited for a load run: the module's objects go before the window.
+    module.ZBrUnLoadDll();
+    return result;
+}
+
 }   // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Zorbix"));
+    const TOptions options = ReadOptions(app);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Opens a Zorbix process module and embeds its window."));
-    parser.addHelpOption();
-    const QCommandLineOption moduleOption("module", "Process module file.", "file",
-                                          QDir(app.applicationDirPath()).filePath("CNmQorva.yfrt"));
-    const QCommandLineOption protocolOption("protocol", "Connection protocol.", "text", "DCOM");
-    const QCommandLineOption aliasOption("alias", "Connection alias (empty: the embedded database).", "text", "");
-    const QCommandLineOption serverOption("server", "Application server.", "text", "localhost");
-    const QCommandLineOption userOption("user", "User; the password is read from ZORBIX_PASSWORD.", "text", "ADMIN");
-    const QCommandLineOption companyOption("company", "Company code.", "number", "1");
-    const QCommandLineOption paramsOption("params", "Extra parameters.", "text", "");
-    const QCommandLineOption clientOption("client", "Client version and date, separated by ';'.", "text",
-                                          "1.0.0.0;" + FormatDateTime("dd/mm/yyyy", Date()));
-    const QCommandLineOption quitOption("quit-after-ms", "Quit this many milliseconds after the window shows; failures are written out, not shown.", "ms");
-    const QCommandLineOption shotOption("screenshot", "Save the window to this file when quitting.", "file");
-    parser.addOptions({moduleOption, protocolOption, aliasOption, serverOption, userOption, companyOption,
-                       paramsOption, clientOption, quitOption, shotOption});
-    parser.process(app);
-
-    const TSesion sesion{parser.value(protocolOption), parser.value(aliasOption), parser.value(serverOption),
-                         parser.value(userOption), qEnvironmentVariable("ZORBIX_PASSWORD"),
-                         parser.value(companyOption), parser.value(paramsOption), parser.value(clientOption)};
-    int tag = 0;
-    if (!TryStrToInt(sesion.Empresa, tag)) {
-        std::fprintf(stderr, "%s: not a company code\n", qPrintable(sesion.Empresa));
+    int company = 0;
+    if (!TryStrToInt(options.Session.Company, company)) {
+        std::fprintf(stderr, "%s: not a company code\n", qPrintable(options.Session.Company));
         return 2;
     }
-    Application().setTag(tag);
+    Application().setTag(company);
     // Unattended runs write failures out instead of waiting on a message box.
-    Application().setExceptionHandler(parser.isSet(quitOption) ? LogOnly : ShowAndLog);
+    Application().setExceptionHandler(options.QuitAfterMs ? LogOnly : ShowAndLog);
 
     TModule module;
-    if (!LoadModule(parser.value(moduleOption), module))
+    if (!LoadModule(options.ModuleFile, module))
         return 1;
-
-    int result = 1;
-    const int32_t handle = OpenModule(module, sesion);
-    QWidget *form = handle ? QWidget::find(WId(uint32_t(handle))) : nullptr;
-    std::unique_ptr<QWidget> window;
-    if (form) {
-        window = std::make_unique<TFrmLauncher>(form, module.CambiarTamano);
-        window->show();
-        if (parser.isSet(quitOption))
-            QTimer::singleShot(parser.value(quitOption).toInt(), window.get(),
-                               [w = window.get(), shot = parser.value(shotOption)] { QuitWhenShown(w, shot); });
-        result = app.exec();
-    } else {
-        std::fprintf(stderr, "the module opened no window\n");
-    }
-    module.ZBrUnLoadDll();
-    window.reset();
+    const int result = RunModuleWindow(app, module, options);
+    module.ZBrUnLoadDll();   // what a failed open left behind
     dlclose(module.Handle);
     return result;
 }

@@ -9,11 +9,12 @@ class TestLauncher : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void embebeYTermina_data();
     void embebeYTermina();
     void moduloInexistente();
 
 private:
-    QProcess *Lanzar(const QStringList &arguments);
+    QProcess *Lanzar(const QStringList &arguments, const QString &platform = "offscreen");
     QTemporaryDir FHome;
     QString FBuild;
 };
@@ -25,29 +26,53 @@ void TestLauncher::initTestCase()
     QVERIFY(QFile::exists(FBuild + "/launcher"));
 }
 
-QProcess *TestLauncher::Lanzar(const QStringList &arguments)
+// Offscreen, or on a real X server (Xvfb) where the screenshot is what a person would see.
+QProcess *TestLauncher::Lanzar(const QStringList &arguments, const QString &platform)
 {
     auto *process = new QProcess(this);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZORBIX_HOME", FHome.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", platform);
     process->setProcessEnvironment(env);
-    process->start(FBuild + "/launcher", arguments);
+    if (platform == "xcb")
+        process->start("xvfb-run", QStringList{"-a", FBuild + "/launcher"} + arguments);
+    else
+        process->start(FBuild + "/launcher", arguments);
     return process;
+}
+
+int ColoresDistintos(const QImage &image)
+{
+    QSet<QRgb> colores;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colores.insert(image.pixel(x, y));
+    return colores.size();
+}
+
+void TestLauncher::embebeYTermina_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("offscreen") << "offscreen";
+    QTest::newRow("X server") << "xcb";
 }
 
 void TestLauncher::embebeYTermina()
 {
-    const QString shot = FHome.filePath("ventana.png");
-    QProcess *launcher = Lanzar({"--quit-after-ms", "0", "--screenshot", shot});
+    QFETCH(QString, platform);
+    if (platform == "xcb" && QStandardPaths::findExecutable("xvfb-run").isEmpty())
+        QSKIP("xvfb-run is not installed");
+    const QString shot = FHome.filePath(platform + ".png");
+    QProcess *launcher = Lanzar({"--quit-after-ms", "0", "--screenshot", shot}, platform);
     QVERIFY(launcher->waitForFinished(120000));
     const QByteArray errors = launcher->readAllStandardError();
     QCOMPARE(launcher->exitStatus(), QProcess::NormalExit);
     QVERIFY2(launcher->exitCode() == 0, errors.constData());
     QImage image(shot);
     QVERIFY(!image.isNull());
-    // The module's own window height, as the launcher sized itself to it.
+    // The module's own window height, as the launcher sized itself to it, with its controls drawn.
     QCOMPARE(image.height(), 406);
+    QVERIFY(ColoresDistintos(image) > 16);
 }
 
 void TestLauncher::moduloInexistente()

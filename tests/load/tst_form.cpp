@@ -257,6 +257,8 @@ private slots:
         QCOMPARE(form()->gSmCodConc, qint16(502));
         QCOMPARE(form()->gDtFecNove, EncodeDate(2024, 1, 15));
         QCOMPARE(form()->gStObsErva, QStringLiteral(" \r\n "));
+        // The concept data set stays on the found row, which the hidden data-bound edit mirrors.
+        QCOMPARE(form()->DBEdtCodConc->text(), QStringLiteral("502"));
     }
     void longNotesRefused() {
         archivo(QStringLiteral("a.xlsx"));

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QtTest>
 #include "load/CNmQorva.h"
+#include "platform/db/DB.h"
 #include "platform/ui/Forms.h"
 #include "suite/framework/Ugnproce.h"
 
@@ -63,6 +64,7 @@ private slots:
     void abrirDosVeces();
     void parametrosDemasiadoLargos();
     void cerrarDuranteElCargue();
+    void aperturaFallida();
 
 private:
     int32_t Abrir(const QString &parametros = "uno \"AND X = 1\"", const QString &versionFecha = "5.1;15/03/2024");
@@ -213,6 +215,11 @@ void TestEntradas::abrirYCerrar()
     QCOMPARE(gStServerName, QString("ZNmQorva.ZNmQorvaDmr"));
     QCOMPARE(gStNombProg, QString("ZNmQorva"));
     QVERIFY(gInSessionID > 0);
+    // The base form's company data set, open on the company of the application's tag.
+    auto *empresa = forma->findChild<TDataSet *>("QryGnEmpre");
+    QVERIFY(empresa && empresa->Active());
+    QCOMPARE(empresa->RecordCount(), 1);
+    QVERIFY(!empresa->FieldByName("NOM_EMPR")->AsString().isEmpty());
 
     QPointer<QWidget> vigilada(forma);
     E.UnLoad();
@@ -313,6 +320,29 @@ void TestEntradas::cerrarDuranteElCargue()
     QCOMPARE(vivosDuranteElCierre, ObjetosDelModulo);
     QTRY_VERIFY(!forma);
     VerificarSinObjetos();
+}
+
+// An open that fails while the objects are made ends with the failure; what it made is freed by the
+// close, or by the next open, which then makes one set.
+void TestEntradas::aperturaFallida()
+{
+    QFile conexiones(FHome.filePath("Version/Conexiones.ini"));
+    QVERIFY(conexiones.open(QIODevice::WriteOnly));
+    conexiones.write("[MALO]\nDriver=Ninguno\n");
+    conexiones.close();
+    auto abrirMalo = [this] {
+        return E.LoadW(0, W("DCOM"), W("MALO"), W("localhost"), W("ADMIN"), W("clave"), W("1"), W(""), W(""));
+    };
+    QCOMPARE(abrirMalo(), 0);
+    QCOMPARE(FErrores.size(), 1);
+    QVERIFY(!Forma());
+    QVERIFY(Application().FindOwned("DtmGnLibre") && Application().FindOwned("DtmNmQorva"));
+    E.UnLoad();
+    VerificarSinObjetos();
+
+    QCOMPARE(abrirMalo(), 0);
+    QVERIFY(Abrir() != 0);
+    QVERIFY(conexiones.remove());
 }
 
 QTEST_MAIN(TestEntradas)

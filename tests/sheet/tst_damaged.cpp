@@ -86,15 +86,33 @@ private slots:
         const QDir generated(GeneratedFixtureDir());
         for (const QString &name : generated.entryList({ "damaged_*" }, QDir::Files))
             QTest::newRow(qPrintable(name)) << generated.filePath(name);
-        for (const QString &name : QDir(qEnvironmentVariable("ZORBIX_TEST_SOURCE") + "/tests/sheet/fuzz/crashers")
-                                       .entryList(QDir::Files))
-            QTest::newRow(qPrintable("crasher " + name))
-                << qEnvironmentVariable("ZORBIX_TEST_SOURCE") + "/tests/sheet/fuzz/crashers/" + name;
     }
     void damagedFiles()
     {
         QFETCH(QString, path);
         QVERIFY(!ReadEverything(path));
+    }
+
+    // Inputs the fuzzers once found harmful (tests/sheet/fuzz/crashers): read or refused, no more.
+    void fuzzFindings_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir findings(qEnvironmentVariable("ZORBIX_TEST_SOURCE") + "/tests/sheet/fuzz/crashers");
+        for (const QString &name : findings.entryList(QDir::Files))
+            QTest::newRow(qPrintable(name)) << findings.filePath(name);
+        if (findings.entryList(QDir::Files).isEmpty())
+            QTest::newRow("none kept") << QString();
+    }
+    void fuzzFindings()
+    {
+        QFETCH(QString, path);
+        if (path.isEmpty())
+            QSKIP("the fuzzers have found nothing to keep");
+        const bool openXml = QFileInfo(path).fileName().startsWith("xlsx_");
+        const QString copy = Dir.filePath(openXml ? "finding.xlsx" : "finding.xls");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(path, copy));
+        ReadEverything(copy);
     }
 
     void damagedCompoundFiles_data()
