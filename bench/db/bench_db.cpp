@@ -20,6 +20,20 @@ const QStringList ContractLines = {"SELECT C.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, C
                                    "(C.COD_EMPL = E.COD_EMPL) AND", "(C.IND_ACTI <> 'I') AND",
                                    "(C.COD_EMPR = :P_COD_EMPR) AND", "(C.COD_EMPL = :P_COD_EMPL)"};
 const QStringList NovedLines = {"SELECT * FROM NM_NOVED", "WHERE 1 = 0"};
+// The persistent fields of the load's data sets.
+const QVector<TFieldDesc> ContractFields = {{"COD_EMPL", ftFloat, 0, false}, {"NOM_EMPL", ftString, 25, false},
+                                           {"APE_EMPL", ftString, 40, false}, {"NRO_CONT", ftString, 12, false},
+                                           {"COD_CCOS", ftSmallint, 0, false}};
+const QVector<TFieldDesc> NovedFields = {
+    {"cod_empr", ftSmallint, 0, false}, {"rmt_nove", ftInteger, 0, false},  {"cod_empl", ftFloat, 0, false},
+    {"nro_cont", ftString, 12, false},  {"cod_conc", ftSmallint, 0, false}, {"sec_conc", ftSmallint, 0, false},
+    {"fec_pago", ftDateTime, 0, false}, {"fec_real", ftDateTime, 0, false}, {"tip_nove", ftString, 1, false},
+    {"can_nove", ftFloat, 0, false},    {"val_cuot", ftFloat, 0, false},    {"num_cuot", ftSmallint, 0, false},
+    {"val_tota", ftFloat, 0, false},    {"sal_nove", ftFloat, 0, false},    {"for_vaca", ftString, 25, false},
+    {"for_pri1", ftString, 25, false},  {"for_pri2", ftString, 25, false},  {"for_cesa", ftString, 25, false},
+    {"cod_ccos", ftSmallint, 0, false}, {"cod_terc", ftFloat, 0, false},    {"abr_apli", ftString, 2, false},
+    {"sec_apli", ftInteger, 0, false},  {"obs_erva", ftString, 40, false},  {"est_nove", ftString, 1, false},
+    {"act_usua", ftString, 8, false},   {"act_hora", ftDateTime, 0, false}, {"act_esta", ftString, 1, false}};
 const QString ReadBack =
     " SELECT MAX (RMT_NOVE) AS RMT_NOVE   FROM NM_NOVED                       WHERE (COD_EMPR = :P_COD_EMPR) AND  "
     "(COD_EMPL = :P_COD_EMPL) AND        (NRO_CONT = :P_NRO_CONT) AND        (FEC_PAGO = :P_FEC_PAGO) AND        "
@@ -48,8 +62,12 @@ public:
         }
         Contract.setProviderName("DtsPNmContr");
         Contract.setSQL(ContractLines);
+        for (const TFieldDesc &f : ContractFields)
+            Contract.AddField(QString(), f.Name, f.Type, f.Size);
         Noved.setProviderName("DtsPNmNoved");
         Noved.setSQL(NovedLines);
+        for (const TFieldDesc &f : NovedFields)
+            Noved.AddField(QString(), f.Name, f.Type, f.Size);
         General.setProviderName("DtsPGeneral");
         Noved.BeforePost = [this](TDataSet *ds) {
             QVariantList none;

@@ -622,8 +622,11 @@ void TDataSet::LoadRows(const QVector<TFieldDesc> &descs, const QVector<QVector<
             AddField(QString(), d.Name, d.Type, d.Size)->setRequired(d.Required);
     QVector<int> column(FFields.size(), -1);
     for (int f = 0; f < FFields.size(); ++f) {
+        const QString &name = FFields[f]->FieldName();
+        if (f < descs.size() && descs[f].Name.compare(name, Qt::CaseInsensitive) == 0)
+            column[f] = f;   // the usual case: fields in the order of the columns
         for (int c = 0; c < descs.size() && column[f] < 0; ++c)
-            if (descs[c].Name.compare(FFields[f]->FieldName(), Qt::CaseInsensitive) == 0)
+            if (descs[c].Name.compare(name, Qt::CaseInsensitive) == 0)
                 column[f] = c;
         if (column[f] < 0 && !descs.isEmpty())
             throw EDatabaseError(QString("Field '%1' not found").arg(FFields[f]->FieldName()));

@@ -48,7 +48,7 @@ class TField : public QObject {
 public:
     TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int size = 0);
     TDataSet *DataSet() const { return FDataSet; }
-    QString FieldName() const { return FFieldName; }
+    const QString &FieldName() const { return FFieldName; }
     void setFieldName(const QString &name) { FFieldName = name; }
     TFieldType DataType() const { return FDataType; }
     void setDataType(TFieldType type) { FDataType = type; }

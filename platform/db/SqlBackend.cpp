@@ -286,6 +286,7 @@ bool TQtSqlBackend::IsReadOnlyStatement(const QString &sql) {
 
 void TQtSqlBackend::Disconnect() {
     FStatements.clear();
+    FDescriptions.clear();
     FSQLiteColumns.clear();
     FSQLiteColumnsLoaded = false;
     if (FConnectionName.isEmpty())
@@ -377,9 +378,22 @@ void TQtSqlBackend::LoadSQLiteColumnTypes() {
     }
 }
 
-QVector<TFieldDesc> TQtSqlBackend::Describe(const QSqlQuery &query) {
-    if (FSQLite && !FSQLiteColumnsLoaded)
+// A statement's columns stay the same from one run to the next: described once per text.
+const QVector<TFieldDesc> &TQtSqlBackend::Describe(const QSqlQuery &query, const QString &sql) {
+    if (FSQLite && !FSQLiteColumnsLoaded) {
         LoadSQLiteColumnTypes();
+        FDescriptions.clear();
+    }
+    auto it = FDescriptions.find(sql);
+    if (it == FDescriptions.end()) {
+        if (FDescriptions.size() >= MaxCachedStatements)
+            FDescriptions.clear();
+        it = FDescriptions.insert(sql, DescribeColumns(query));
+    }
+    return *it;
+}
+
+QVector<TFieldDesc> TQtSqlBackend::DescribeColumns(const QSqlQuery &query) {
     const QSqlRecord record = query.record();
     QVector<TFieldDesc> fields(record.count());
     for (int i = 0; i < record.count(); ++i) {
@@ -421,7 +435,7 @@ TSqlResult TQtSqlBackend::Execute(const QString &sql, const QVariantList &values
 TSqlResult TQtSqlBackend::Collect(QSqlQuery &q, const QString &sql) {
     TSqlResult result;
     if (q.isSelect()) {
-        result.Fields = Describe(q);
+        result.Fields = Describe(q, sql);
         const int columns = result.Fields.size();
         while (q.next()) {
             QVector<QVariant> row(columns);
@@ -440,6 +454,7 @@ TSqlResult TQtSqlBackend::Collect(QSqlQuery &q, const QString &sql) {
     if (IsSchemaChange(sql)) {
         FSQLiteColumnsLoaded = false;
         FStatements.clear();
+        FDescriptions.clear();
     }
     return result;
 }

@@ -82,7 +82,8 @@ private:
     void Run(const QString &sql);
     QVariant ToDatabase(const QVariant &value) const;
     QVariant FromDatabase(const QVariant &value, TFieldType type) const;
-    QVector<TFieldDesc> Describe(const QSqlQuery &query);
+    const QVector<TFieldDesc> &Describe(const QSqlQuery &query, const QString &sql);
+    QVector<TFieldDesc> DescribeColumns(const QSqlQuery &query);
     void LoadSQLiteColumnTypes();
     void AddSQLiteFunctions();
     EDatabaseError Failure(const QSqlError &error) const;
@@ -91,6 +92,7 @@ private:
     bool FSQLite;
     QString FConnectionName;
     QHash<QString, QSqlQuery> FStatements;
+    QHash<QString, QVector<TFieldDesc>> FDescriptions;
     QHash<QString, TColumnType> FSQLiteColumns;   // by upper-case column name
     bool FSQLiteColumnsLoaded = false;
 };

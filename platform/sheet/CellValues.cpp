@@ -19,12 +19,12 @@ bool IsDateLetter(QChar c)
     }
 }
 
-} // namespace
-
 bool IsBuiltInDateFormat(int formatId)
 {
     return (formatId >= 14 && formatId <= 22) || (formatId >= 45 && formatId <= 47);
 }
+
+} // namespace
 
 bool IsDateFormat(int formatId, const QString &formatCode)
 {

@@ -5,7 +5,6 @@
 
 // Built-in date formats and format codes that show a day, month, year, hour or second.
 bool IsDateFormat(int formatId, const QString &formatCode);
-bool IsBuiltInDateFormat(int formatId);
 
 // The workbook's serial number as a date variant; date1904 for workbooks counted from 1904.
 // A serial that is no date (negative, past year 9999) stays a number.

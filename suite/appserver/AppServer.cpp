@@ -190,7 +190,7 @@ void TAppServer::Disconnect() {
 void TAppServer::Close() {
     Disconnect();
     FClientTexts.clear();
-    FInsertTexts.clear();
+    FInsertPlans.clear();
 }
 
 bool TAppServer::HasSchema() {
@@ -273,15 +273,31 @@ TDataPacket TAppServer::AS_GetRecords(const QString &providerName, const QString
     return TDataPacket{std::move(result.Fields), std::move(result.Rows)};
 }
 
-const QString &TAppServer::InsertText(const TProvider &provider, const QStringList &columns) {
-    const QString key = provider.Table + ':' + columns.join(',');
-    auto it = FInsertTexts.find(key);
-    if (it == FInsertTexts.end()) {
-        const QStringList marks(columns.size(), "?");
-        it = FInsertTexts.insert(
-            key, QString("INSERT INTO %1 (%2) VALUES (%3)").arg(provider.Table, columns.join(", "), marks.join(", ")));
+// How a provider inserts the rows of one list of client fields, worked out once per list.
+const TAppServer::TInsertPlan &TAppServer::InsertPlan(const TProvider &provider, const QVector<TFieldDesc> &fields) {
+    QString key = provider.Name;
+    for (const TFieldDesc &f : fields)
+        key += ',' + f.Name;
+    auto it = FInsertPlans.find(key);
+    if (it != FInsertPlans.end())
+        return *it;
+    TInsertPlan plan;
+    QStringList columns;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString column = ColumnOf(provider, fields[i].Name);
+        if (column == "RMT_NOVE")
+            plan.NumberAt = i;
+        if (column == "COD_EMPR")
+            plan.CompanyAt = i;
+        columns << column;
     }
-    return *it;
+    if (columns.isEmpty())
+        throw EDatabaseError(QString("Provider %1: the row has no fields").arg(provider.Name));
+    if (provider.NumbersNovelties && (plan.NumberAt < 0 || plan.CompanyAt < 0))
+        throw EDatabaseError("A novelty needs its COD_EMPR and RMT_NOVE fields");
+    const QStringList marks(columns.size(), "?");
+    plan.Sql = QString("INSERT INTO %1 (%2) VALUES (%3)").arg(provider.Table, columns.join(", "), marks.join(", "));
+    return *FInsertPlans.insert(key, plan);
 }
 
 void TAppServer::AS_ApplyInsert(const QString &providerName, const QVector<TFieldDesc> &fields,
@@ -289,36 +305,26 @@ void TAppServer::AS_ApplyInsert(const QString &providerName, const QVector<TFiel
     const TProvider &provider = FindProvider(providerName);
     if (provider.Table.isEmpty())
         throw EDatabaseError(QString("Provider %1 does not insert rows").arg(provider.Name));
-    QStringList columns;
+    const TInsertPlan &plan = InsertPlan(provider, fields);
     QVariantList bound;
-    int numberAt = -1, companyAt = -1;
-    for (int i = 0; i < fields.size(); ++i) {
-        const QString column = ColumnOf(provider, fields[i].Name);
-        if (column == "RMT_NOVE")
-            numberAt = i;
-        if (column == "COD_EMPR")
-            companyAt = i;
-        columns << column;
-        bound << values.value(i);
-    }
-    if (columns.isEmpty())
-        throw EDatabaseError(QString("Provider %1: the row has no fields").arg(provider.Name));
+    bound.reserve(fields.size());
+    for (int i = 0; i < fields.size(); ++i)
+        bound.append(values.value(i));
     Open();
-    const QString &insert = InsertText(provider, columns);
     if (!provider.NumbersNovelties) {
-        FWriter->Execute(insert, bound);
+        FWriter->Execute(plan.Sql, bound);
         return;
     }
-    if (numberAt < 0 || companyAt < 0 || VarIsClear(values[companyAt]))
-        throw EDatabaseError("A novelty needs its COD_EMPR and RMT_NOVE fields");
-    const int company = int(VarToInt(values[companyAt]));
+    if (VarIsClear(values[plan.CompanyAt]))
+        throw EDatabaseError("A novelty needs its COD_EMPR");
+    const int company = int(VarToInt(values[plan.CompanyAt]));
     int number = 0;
     WriteTransaction([&] {
         number = NextNumber(company, "NM_NOVED", "RMT_NOVE", NovedLock);
-        bound[numberAt] = number;
-        FWriter->Execute(insert, bound);
+        bound[plan.NumberAt] = number;
+        FWriter->Execute(plan.Sql, bound);
     });
-    values[numberAt] = number;
+    values[plan.NumberAt] = number;
 }
 
 // One above both the stored running number and the table's highest for the company; runs inside

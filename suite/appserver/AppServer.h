@@ -39,7 +39,12 @@ public:
 
 private:
     const TPositionalSql &ClientSelect(const QString &providerName, const QString &text);
-    const QString &InsertText(const TProvider &provider, const QStringList &columns);
+    struct TInsertPlan {
+        QString Sql;
+        int NumberAt = -1;     // the client field of RMT_NOVE
+        int CompanyAt = -1;    // and of COD_EMPR
+    };
+    const TInsertPlan &InsertPlan(const TProvider &provider, const QVector<TFieldDesc> &fields);
     int NextNumber(int company, const QString &table, const QString &column, int lockClass);
     template <class F> void WriteTransaction(F work);
     void RunScript(const QString &resource);
@@ -56,5 +61,5 @@ private:
     std::unique_ptr<TQtSqlBackend> FWriter;
     std::unique_ptr<TQtSqlBackend> FReader;          // PostgreSQL: read-only transactions
     QHash<QString, TPositionalSql> FClientTexts;   // client SELECT texts already checked
-    QHash<QString, QString> FInsertTexts;
+    QHash<QString, TInsertPlan> FInsertPlans;      // by provider and client field names
 };
