@@ -40,7 +40,8 @@ const QString ReadBack =
     "(COD_CONC = :P_COD_CONC) AND        (TIP_NOVE = :P_TIP_NOVE) AND        (EST_NOVE = :P_EST_NOVE)           ";
 const QString ServerNow = "SELECT strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')";
 const TDateTime Day = 45356;
-constexpr int Rows = 2000;
+constexpr int Rows = 3000;
+constexpr int Rounds = 15;
 
 QString Lines(const QStringList &lines) { return lines.join("\r\n") + "\r\n"; }
 
@@ -197,14 +198,25 @@ private:
     QSqlQuery Contract, Noved, Now, Stored, Top, Insert, Update, Post, Back;
 };
 
-template <class F> double PerRowMicroseconds(F row) {
-    for (int i = 0; i < 50; ++i)   // warm up caches and statements
-        row();
+// Both loads run in alternating rounds, so that whatever else the machine does weighs on both alike.
+template <class A, class B> std::pair<double, double> PerRowMicroseconds(A client, B raw) {
+    for (int i = 0; i < 50; ++i) {   // warm up caches and statements
+        client();
+        raw();
+    }
+    qint64 clientNs = 0, rawNs = 0;
     QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < Rows; ++i)
-        row();
-    return timer.nsecsElapsed() / 1000.0 / Rows;
+    for (int round = 0; round < Rounds; ++round) {
+        timer.start();
+        for (int i = 0; i < Rows / Rounds; ++i)
+            client();
+        clientNs += timer.nsecsElapsed();
+        timer.start();
+        for (int i = 0; i < Rows / Rounds; ++i)
+            raw();
+        rawNs += timer.nsecsElapsed();
+    }
+    return {clientNs / 1000.0 / Rows, rawNs / 1000.0 / Rows};
 }
 
 } // namespace
@@ -218,13 +230,13 @@ int main(int argc, char **argv) {
         VDCOMConnection connection;
         connection.setAppServer(server.get());
         TClientLoad client(&connection);
-        const double clientUs = PerRowMicroseconds([&] { client.Row(); });
-        double rawUs = 0;
+        std::pair<double, double> us;
         {
             TRawLoad raw(dir.filePath("raw.db"));
-            rawUs = PerRowMicroseconds([&] { raw.Row(); });
+            us = PerRowMicroseconds([&] { client.Row(); }, [&] { raw.Row(); });
         }
         QSqlDatabase::removeDatabase("bench-raw");
+        const double clientUs = us.first, rawUs = us.second;
         std::printf("rows per run:            %d\n", Rows);
         std::printf("client data sets:        %.1f us per row\n", clientUs);
         std::printf("QtSql prepared directly: %.1f us per row\n", rawUs);

@@ -193,7 +193,7 @@ void TADQuery::InternalClose() { FPending.clear(); }
 // Posted rows go into the table the statement reads from.
 QString TADQuery::UpdateTable() const {
     static thread_local const QRegularExpression from(R"(\bFROM\s+([A-Za-z_][A-Za-z0-9_]*))",
-                                         QRegularExpression::CaseInsensitiveOption);
+                                                      QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = from.match(SQLText());
     if (!m.hasMatch())
         throw EDatabaseError(QString("%1: the statement names no table to update").arg(objectName()));

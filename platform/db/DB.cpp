@@ -194,35 +194,55 @@ void TParams::ParseSQL(const QString &sql) {
     FItems = items;
 }
 
-QStringList SqlParameterNames(const QString &sql) {
-    QStringList names;
+QStringList SqlParameterNames(const QString &sql) { return ToPositionalSql(sql).Names; }
+
+namespace {
+
+bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
+
+// Index just past the quoted text that starts at i (a doubled quote stays inside).
+int SkipQuoted(const QString &sql, int i) {
+    const QChar quote = sql[i];
+    for (++i; i < sql.size(); ++i) {
+        if (sql[i] != quote)
+            continue;
+        if (i + 1 < sql.size() && sql[i + 1] == quote)
+            ++i;
+        else
+            return i + 1;
+    }
+    return sql.size();
+}
+
+} // namespace
+
+TPositionalSql ToPositionalSql(const QString &sql) {
+    TPositionalSql out;
+    out.Text.reserve(sql.size());
     const int n = sql.size();
-    auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == '_'; };
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    while (i < n) {
         const QChar c = sql[i];
-        if (c == '\'' || c == '"') {   // skip quoted text; a doubled quote stays inside
-            for (++i; i < n; ++i) {
-                if (sql[i] != c)
-                    continue;
-                if (i + 1 < n && sql[i + 1] == c)
-                    ++i;
-                else
-                    break;
-            }
-        } else if (c == ':') {
-            if (i + 1 < n && sql[i + 1] == ':') {   // a "::" cast
-                ++i;
-                continue;
-            }
+        if (c == '\'' || c == '"') {
+            const int end = SkipQuoted(sql, i);
+            out.Text += QStringView(sql).mid(i, end - i);
+            i = end;
+        } else if (c == ':' && i + 1 < n && sql[i + 1] == ':') {   // a "::" cast
+            out.Text += QLatin1String("::");
+            i += 2;
+        } else if (c == ':' && i + 1 < n && IsNameChar(sql[i + 1])) {
             int end = i + 1;
-            while (end < n && isNameChar(sql[end]))
+            while (end < n && IsNameChar(sql[end]))
                 ++end;
-            if (end > i + 1)
-                names.append(sql.mid(i + 1, end - i - 1));
-            i = end - 1;
+            out.Names.append(sql.mid(i + 1, end - i - 1));
+            out.Text += '?';
+            i = end;
+        } else {
+            out.Text += c;
+            ++i;
         }
     }
-    return names;
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------

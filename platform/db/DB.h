@@ -146,6 +146,13 @@ private:
 // The names of sql's :NAME parameters in order of appearance, repeats included; quoted text and
 // "::" casts are skipped.
 QStringList SqlParameterNames(const QString &sql);
+// The statement with those parameters turned into positional "?" marks; Names holds the name of
+// each mark in order, so a name used twice stands twice.
+struct TPositionalSql {
+    QString Text;
+    QStringList Names;
+};
+TPositionalSql ToPositionalSql(const QString &sql);
 
 class TDataSource;
 

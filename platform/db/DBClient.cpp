@@ -86,6 +86,8 @@ TDataPacket ParsePacket(const QString &xml) {
 TClientDataSet::TClientDataSet(QObject *owner) : TDataSet(owner) {}
 
 void TClientDataSet::setCommandText(const QString &text) {
+    if (text == FCommandText && !text.isEmpty())   // the same text keeps the same params
+        return;
     FCommandText = text;
     FParams.ParseSQL(text);
 }

@@ -1,12 +1,12 @@
 #include "platform/db/SqlBackend.h"
 #include <QAtomicInt>
-#include <cstdio>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <cstdio>
 #include <sqlite3.h>
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
@@ -16,22 +16,6 @@ namespace {
 // A statement cache per connection; client texts vary, so it is bounded.
 constexpr int MaxCachedStatements = 256;
 constexpr int SQLiteBusyTimeoutMs = 30000;
-
-bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
-
-// Index just past the quoted text that starts at i (a doubled quote stays inside).
-int SkipQuoted(const QString &sql, int i) {
-    const QChar quote = sql[i];
-    for (++i; i < sql.size(); ++i) {
-        if (sql[i] != quote)
-            continue;
-        if (i + 1 < sql.size() && sql[i + 1] == quote)
-            ++i;
-        else
-            return i + 1;
-    }
-    return sql.size();
-}
 
 TFieldType DeclaredType(const QString &declared, int &size) {
     static thread_local const QRegularExpression width(R"(\(\s*(\d+))");
@@ -90,50 +74,22 @@ QString NewConnectionName() {
 
 bool IsPreparable(const QString &sql) {
     static thread_local const QRegularExpression data(R"(^\s*\(?\s*(SELECT|INSERT|UPDATE|DELETE|WITH|VALUES)\b)",
-                                         QRegularExpression::CaseInsensitiveOption);
+                                                      QRegularExpression::CaseInsensitiveOption);
     return data.match(sql).hasMatch();
 }
 
 bool IsSchemaChange(const QString &sql) {
-    static thread_local const QRegularExpression ddl(R"(^\s*(CREATE|ALTER|DROP)\b)", QRegularExpression::CaseInsensitiveOption);
+    static thread_local const QRegularExpression ddl(R"(^\s*(CREATE|ALTER|DROP)\b)",
+                                                     QRegularExpression::CaseInsensitiveOption);
     return ddl.match(sql).hasMatch();
 }
 
 } // namespace
 
-TPositionalSql ToPositionalSql(const QString &sql) {
-    TPositionalSql out;
-    out.Text.reserve(sql.size());
-    const int n = sql.size();
-    int i = 0;
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c == '\'' || c == '"') {
-            const int end = SkipQuoted(sql, i);
-            out.Text += QStringView(sql).mid(i, end - i);
-            i = end;
-        } else if (c == ':' && i + 1 < n && sql[i + 1] == ':') {   // a "::" cast
-            out.Text += QLatin1String("::");
-            i += 2;
-        } else if (c == ':' && i + 1 < n && IsNameChar(sql[i + 1])) {
-            int end = i + 1;
-            while (end < n && IsNameChar(sql[end]))
-                ++end;
-            out.Names.append(sql.mid(i + 1, end - i - 1));
-            out.Text += '?';
-            i = end;
-        } else {
-            out.Text += c;
-            ++i;
-        }
-    }
-    return out;
-}
-
 QString ResolveConditionalText(const QString &sql, const QString &driverName) {
     static thread_local const QRegularExpression block(R"(\{IF\s+([A-Za-z0-9_]+)\s*\}(.*?)\{fi\})",
-                                          QRegularExpression::CaseInsensitiveOption
-                                              | QRegularExpression::DotMatchesEverythingOption);
+                                                       QRegularExpression::CaseInsensitiveOption
+                                                           | QRegularExpression::DotMatchesEverythingOption);
     if (!sql.contains('{'))
         return sql;
     QString out;
@@ -461,5 +417,6 @@ TSqlResult TQtSqlBackend::Collect(QSqlQuery &q, const QString &sql) {
 
 void TQtSqlBackend::StartTransaction() { Run("BEGIN"); }
 void TQtSqlBackend::StartWriteTransaction() { Run(FSQLite ? "BEGIN IMMEDIATE" : "BEGIN"); }
+void TQtSqlBackend::StartReadOnlyTransaction() { Run(FSQLite ? "BEGIN" : "BEGIN TRANSACTION READ ONLY"); }
 void TQtSqlBackend::Commit() { Run("COMMIT"); }
 void TQtSqlBackend::Rollback() { Run("ROLLBACK"); }

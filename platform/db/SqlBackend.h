@@ -16,14 +16,6 @@ struct TSqlResult {
     QVariant LastInsertId;
 };
 
-// A statement with its :NAME parameters turned into positional "?" marks; Names holds the name of
-// each mark in order, so a name used twice stands twice.
-struct TPositionalSql {
-    QString Text;
-    QStringList Names;
-};
-TPositionalSql ToPositionalSql(const QString &sql);
-
 // Keeps the text between "{IF NAME}" and "{fi}" when NAME is the driver name (in any case) and
 // drops it otherwise.
 QString ResolveConditionalText(const QString &sql, const QString &driverName);
@@ -68,6 +60,7 @@ public:
     void Rollback() override;
     // SQLite: takes the write lock at once, so that two writers never read the same state.
     void StartWriteTransaction();
+    void StartReadOnlyTransaction();
     bool IsSQLite() const { return FSQLite; }
     // SQLite: whether the prepared statement changes nothing in the database; false elsewhere.
     bool IsReadOnlyStatement(const QString &sql);

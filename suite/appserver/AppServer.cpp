@@ -235,11 +235,22 @@ template <class F> void TAppServer::WriteTransaction(F work) {
     }
 }
 
-// PostgreSQL reads on a connection whose transactions are all read-only. SQLite keeps one
-// connection, and its page cache, for both: there the database itself tells, once per text, that
-// the prepared statement changes nothing.
+// PostgreSQL reads on a connection of its own, each text in a read-only transaction (which no
+// function the text calls can turn writable). SQLite keeps one connection, and its page cache, for
+// both: there the database itself tells, once per text, that the prepared statement changes nothing.
 TSqlResult TAppServer::ClientRead(const QString &sql, const QVariantList &values) {
-    return FReader ? FReader->Execute(sql, values) : FWriter->Execute(sql, values);
+    if (!FReader)
+        return FWriter->Execute(sql, values);
+    FReader->StartReadOnlyTransaction();
+    TSqlResult result;
+    try {
+        result = FReader->Execute(sql, values);
+    } catch (...) {
+        FReader->Rollback();
+        throw;
+    }
+    FReader->Commit();
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -363,7 +374,8 @@ TDateTime TAppServer::BuscarFechaServidor() {
     } else if (!TQtSqlBackend::ParseDateTimeText(now.toString(), date, time)) {
         throw EDatabaseError("The database server gave no date-time");
     }
-    return EncodeDate(date.year(), date.month(), date.day()) + EncodeTime(time.hour(), time.minute(), time.second(), time.msec());
+    return EncodeDate(date.year(), date.month(), date.day())
+           + EncodeTime(time.hour(), time.minute(), time.second(), time.msec());
 }
 
 int TAppServer::NuevaSesion(int codEmpr, const QString &codUsua, const QString &codProg) {
@@ -381,8 +393,9 @@ int TAppServer::NuevaSesion(int codEmpr, const QString &codUsua, const QString &
 
 // Statements sent by the suite's log clean-up; nothing else may write through this method.
 QVariant TAppServer::EjecutarSQL(QVariantList &args) {
-    static thread_local const QRegularExpression target(R"(^\s*(?:DELETE\s+FROM|UPDATE|INSERT\s+INTO)\s+([A-Za-z_][A-Za-z0-9_]*))",
-                                           QRegularExpression::CaseInsensitiveOption);
+    static thread_local const QRegularExpression target(
+        R"(^\s*(?:DELETE\s+FROM|UPDATE|INSERT\s+INTO)\s+([A-Za-z_][A-Za-z0-9_]*))",
+        QRegularExpression::CaseInsensitiveOption);
     static const QStringList logTables = {"GN_DLOGE", "GN_LOGPR", "GN_RGPRO", "GN_DLOGF"};
     if (args.size() < 3)
         throw NeedsArguments("EjecutarSQL");
