@@ -5,8 +5,7 @@ namespace {
 
 [[noreturn]] void BadSyntax(int position)
 {
-    throw Exception(QStringLiteral("Format of the initialization string does not conform to specification "
-                                   "starting at index %1.").arg(position));
+    throw Exception(QStringLiteral("La cadena de conexión no es válida a partir de la posición %1.").arg(position));
 }
 
 bool IsBlank(QChar c) { return c.unicode() <= ' '; }

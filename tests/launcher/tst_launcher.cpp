@@ -62,7 +62,10 @@ void TestLauncher::embebeYTermina()
     QFETCH(QString, platform);
     if (platform == "xcb" && QStandardPaths::findExecutable("xvfb-run").isEmpty())
         QSKIP("xvfb-run is not installed");
-    const QString shot = FHome.filePath(platform + ".png");
+    // Kept with the build, so that a person can look at what the launcher showed.
+    QDir(FBuild).mkpath("artifacts");
+    const QString shot = FBuild + "/artifacts/launcher-" + platform + ".png";
+    QFile::remove(shot);
     QProcess *launcher = Lanzar({"--quit-after-ms", "0", "--screenshot", shot}, platform);
     QVERIFY(launcher->waitForFinished(120000));
     const QByteArray errors = launcher->readAllStandardError();
