@@ -41,19 +41,13 @@ QString LeerToken(const TIniFile &ini, const QString &clave, const QString &omis
     return forma.match(valor).hasMatch() ? valor : omision;
 }
 
-QString LeerNombre(const TIniFile &ini, const QString &clave, const QString &omision)
-{
-    const QString valor = ini.ReadString(SeccionServidor, clave, omision);
-    return valor.isEmpty() ? omision : valor;
-}
-
 TIdentidades LeerIdentidades()
 {
     const TIniFile ini(ArchivoIdentidades());
     return {LeerGuid(ini, "ServerGUID", "{6F1C2B7E-93A4-4D5B-8E20-7C4A1D9F3B56}"),
-            LeerNombre(ini, "ServerName", "ZNmQorva.ZNmQorvaDmr"),
+            QStringLiteral("ZNmQorva.ZNmQorvaDmr"),
             LeerGuid(ini, "ServerGUIDNet", "{B84E0D63-2F17-4A9C-95D1-3E6B8C0A72F4}"),
-            LeerNombre(ini, "ServerNameNet", "ZNmQorvaBD.ZNmQorva"),
+            QStringLiteral("ZNmQorvaBD.ZNmQorva"),
             LeerToken(ini, "PublicKeyToken", "3a9f5c2e71d04b86")};
 }
 

@@ -31,7 +31,10 @@ void TFrmInfoP50::FormCreate() {
 }
 
 // The caller holds the thread between items, so a changed label paints now, not when the queue is served.
+// An unchanged one has nothing new to show.
 void TFrmInfoP50::SetLabel(QLabel *label, const QString &text) {
+    if (label->text() == text)
+        return;
     label->setText(text);
     label->repaint();
 }

@@ -1,6 +1,8 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
+#include <array>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -25,6 +27,52 @@ const int CumulativeDays[2][13] = {
 TDateTime ComposeDateTime(TDateTime date, TDateTime time)
 {
     return date < 0 ? date - time : date + time;
+}
+
+// glibc looks at /etc/localtime again on every tzset(), which Qt calls on each local-time
+// conversion, and that look is most of the conversion's cost. Here the zone is asked again once a
+// second; the count returned tells what was learnt of the zone before from what is learnt after.
+quint64 AskZoneOnceASecond(qint64 nowMs)
+{
+    constexpr qint64 ZoneCheckMs = 1000;
+    thread_local qint64 askedAt = 0;
+    thread_local quint64 generation = 0;
+    if (generation == 0 || nowMs - askedAt >= ZoneCheckMs || nowMs < askedAt) {
+        tzset();
+        askedAt = nowMs;
+        ++generation;
+    }
+    return generation;
+}
+
+// A load converts the same few moments (the day, the server's time) again and again.
+class TRecentLocalTimes {
+public:
+    const QDateTime *Find(quint64 generation, qint64 msecs) const
+    {
+        for (const TEntry &e : FEntries)
+            if (e.Generation == generation && e.Msecs == msecs)
+                return &e.Value;
+        return nullptr;
+    }
+    void Add(quint64 generation, qint64 msecs, const QDateTime &value)
+    {
+        FEntries[FNext] = { generation, msecs, value };
+        FNext = (FNext + 1) % FEntries.size();
+    }
+
+private:
+    struct TEntry { quint64 Generation = 0; qint64 Msecs = 0; QDateTime Value; };
+    std::array<TEntry, 4> FEntries;
+    size_t FNext = 0;
+};
+
+QDateTime BuildLocal(TDateTime value)
+{
+    int y, m, d, h, n, s, z;
+    DecodeDate(value, y, m, d);
+    DecodeTime(value, h, n, s, z);
+    return QDateTime(QDate(y, m, d), QTime(h, n, s, z));
 }
 
 } // namespace
@@ -121,7 +169,18 @@ int DayOfWeek(TDateTime value)
     return int(DateTimeToTimeStamp(value).Date % 7) + 1;
 }
 
-TDateTime Now() { return QDateTimeToDateTime(QDateTime::currentDateTime()); }
+TDateTime Now()
+{
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    AskZoneOnceASecond(ms);
+    const time_t seconds = time_t(ms / 1000);
+    tm local {};
+    localtime_r(&seconds, &local);   // unlike Qt's conversions, asks nothing of the file system
+    TDateTime date = 0, time = 0;
+    TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, date);
+    TryEncodeTime(local.tm_hour, local.tm_min, local.tm_sec, int(ms % 1000), time);
+    return ComposeDateTime(date, time);
+}
 TDateTime Date() { return DateOf(Now()); }
 TDateTime Time() { return TimeOf(Now()); }
 
@@ -146,10 +205,14 @@ qint64 DaysBetween(TDateTime now, TDateTime then)
 
 QDateTime DateTimeToQDateTime(TDateTime value)
 {
-    int y, m, d, h, n, s, z;
-    DecodeDate(value, y, m, d);
-    DecodeTime(value, h, n, s, z);
-    return QDateTime(QDate(y, m, d), QTime(h, n, s, z));
+    thread_local TRecentLocalTimes recent;
+    const quint64 generation = AskZoneOnceASecond(QDateTime::currentMSecsSinceEpoch());
+    const qint64 msecs = std::llround(value * MSecsPerDay);
+    if (const QDateTime *known = recent.Find(generation, msecs))
+        return *known;
+    const QDateTime built = BuildLocal(value);
+    recent.Add(generation, msecs, built);
+    return built;
 }
 
 TDateTime QDateTimeToDateTime(const QDateTime &value)
