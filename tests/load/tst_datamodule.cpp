@@ -112,17 +112,17 @@ private slots:
     void fields_data() {
         QTest::addColumn<QString>("dataSet");
         QTest::addColumn<QString>("layout");
-        QTest::newRow("employees") << "QryBiEmple" << "COD_EMPR:4:0 COD_EMPL:10:0 NOM_EMPL:1:25 APE_EMPL:1:40";
-        QTest::newRow("concept") << "QryNmConce" << "COD_CONC:4:0 NOM_CONC:1:40";
-        QTest::newRow("contract") << "QryNmContr" << "COD_EMPL:10:0 NOM_EMPL:1:25 APE_EMPL:1:40 NRO_CONT:1:12 COD_CCOS:4:0";
+        QTest::newRow("employees") << "QryBiEmple" << "COD_EMPR:4:0 COD_EMPL:10:0 NOM_EMPL:2:25 APE_EMPL:2:40";
+        QTest::newRow("concept") << "QryNmConce" << "COD_CONC:4:0 NOM_CONC:2:40";
+        QTest::newRow("contract") << "QryNmContr" << "COD_EMPL:10:0 NOM_EMPL:2:25 APE_EMPL:2:40 NRO_CONT:2:12 COD_CCOS:4:0";
         QTest::newRow("novelties") << "QryNmNoved"
-            << "cod_empr:4:0 rmt_nove:5:0 cod_empl:10:0 nro_cont:1:12 cod_conc:4:0 sec_conc:4:0 fec_pago:16:0 "
-               "fec_real:16:0 tip_nove:1:1 can_nove:10:0 val_cuot:10:0 num_cuot:4:0 val_tota:10:0 sal_nove:10:0 "
-               "for_vaca:1:25 for_pri1:1:25 for_pri2:1:25 for_cesa:1:25 cod_ccos:4:0 cod_terc:10:0 abr_apli:1:2 "
-               "sec_apli:5:0 obs_erva:1:40 est_nove:1:1 act_usua:1:8 act_hora:16:0 act_esta:1:1";
+            << "cod_empr:4:0 rmt_nove:5:0 cod_empl:10:0 nro_cont:2:12 cod_conc:4:0 sec_conc:4:0 fec_pago:16:0 "
+               "fec_real:16:0 tip_nove:2:1 can_nove:10:0 val_cuot:10:0 num_cuot:4:0 val_tota:10:0 sal_nove:10:0 "
+               "for_vaca:2:25 for_pri1:2:25 for_pri2:2:25 for_cesa:2:25 cod_ccos:4:0 cod_terc:10:0 abr_apli:2:2 "
+               "sec_apli:5:0 obs_erva:2:40 est_nove:2:1 act_usua:2:8 act_hora:16:0 act_esta:2:1";
         QTest::newRow("service lines") << "QryNmQorva"
-            << "ACT_USUA:1:8 ACT_HORA:16:0 ACT_ESTA:1:1 COD_EMPR:4:0 COD_EMPL:10:0 NRO_CONT:1:12 RMT_NOVE:5:0 "
-               "FEC_NOVE:16:0 COD_CONC:4:0 SER_VICI:1:255 VAL_SERV:10:0 OBS_ERVA:1:255";
+            << "ACT_USUA:2:8 ACT_HORA:16:0 ACT_ESTA:2:1 COD_EMPR:4:0 COD_EMPL:10:0 NRO_CONT:2:12 RMT_NOVE:5:0 "
+               "FEC_NOVE:16:0 COD_CONC:4:0 SER_VICI:2:255 VAL_SERV:10:0 OBS_ERVA:2:255";
     }
     void fields() {
         QFETCH(QString, dataSet);
