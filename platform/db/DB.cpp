@@ -85,7 +85,7 @@ TField::TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int
     : QObject(dataSet), FDataSet(dataSet), FFieldName(fieldName), FDataType(type), FSize(size),
       FAutoIncrement(type == ftAutoInc) {}
 
-int TField::Index() const { return FDataSet->Fields().indexOf(const_cast<TField *>(this)); }
+int TField::Index() const { return FDataSet->IndexOfField(this); }
 
 QVariant TField::Value() const { return FDataSet->FieldValue(Index()); }
 
@@ -158,7 +158,7 @@ TParams::~TParams() { Clear(); }
 
 TParam *TParams::FindParam(const QString &name) const {
     for (TParam *p : FItems)
-        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+        if (SameText(p->Name(), name))
             return p;
     return nullptr;
 }
@@ -304,7 +304,7 @@ void TDataSet::Close() {
 
 TField *TDataSet::FindField(const QString &name) const {
     for (TField *f : FFields)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+        if (SameText(f->FieldName(), name))
             return f;
     return nullptr;
 }
@@ -643,10 +643,10 @@ void TDataSet::LoadRows(const QVector<TFieldDesc> &descs, const QVector<QVector<
     QVector<int> column(FFields.size(), -1);
     for (int f = 0; f < FFields.size(); ++f) {
         const QString &name = FFields[f]->FieldName();
-        if (f < descs.size() && descs[f].Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (f < descs.size() && SameText(descs[f].Name, name))
             column[f] = f;   // the usual case: fields in the order of the columns
         for (int c = 0; c < descs.size() && column[f] < 0; ++c)
-            if (descs[c].Name.compare(name, Qt::CaseInsensitive) == 0)
+            if (SameText(descs[c].Name, name))
                 column[f] = c;
         if (column[f] < 0 && !descs.isEmpty())
             throw EDatabaseError(QString("Field '%1' not found").arg(FFields[f]->FieldName()));
@@ -674,11 +674,17 @@ void TDataSet::NotifyDataChanged() {
         emit DataChanged();
 }
 
+namespace {
+QVariant ValueAt(const QVector<QVariant> &row, int index) {
+    return index >= 0 && index < row.size() ? row.at(index) : Null();
+}
+} // namespace
+
 QVariant TDataSet::FieldValue(int fieldIndex) const {
     if (FState == dsEdit || FState == dsInsert)
-        return FEditBuffer.value(fieldIndex, Null());
+        return ValueAt(FEditBuffer, fieldIndex);
     if (FCursor >= 0 && FCursor < FVisible.size())
-        return FAllRows[FVisible[FCursor]].value(fieldIndex, Null());
+        return ValueAt(FAllRows[FVisible[FCursor]], fieldIndex);
     return Null();
 }
 

@@ -181,6 +181,7 @@ public:
     TField *FieldByName(const QString &name) const;   // raises EDatabaseError "Field 'X' not found"
     TField *FindField(const QString &name) const;
     TField *FieldByNumber(int i) const { return FFields.value(i); }
+    int IndexOfField(const TField *field) const { return FFields.indexOf(const_cast<TField *>(field)); }
     TField *AddField(const QString &objectName, const QString &fieldName, TFieldType type, int size = 0);
 
     void First();

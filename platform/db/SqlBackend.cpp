@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
@@ -78,10 +79,40 @@ bool IsPreparable(const QString &sql) {
     return data.match(sql).hasMatch();
 }
 
+// The same kind and the same value, to the bit for numbers (0.0 and -0.0 differ).
+bool SameBinding(const QVariant &a, const QVariant &b) {
+    if (a.metaType() != b.metaType() || a.isNull() != b.isNull())
+        return false;
+    if (a.typeId() == QMetaType::Double) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    return a == b;
+}
+
+// A prepared statement keeps its values from one run to the next, and binding one through QtSql
+// costs more than comparing it: a value the statement holds already stays bound.
+void Bind(QSqlQuery &query, int at, const QVariant &value, bool held) {
+    if (!held || !SameBinding(query.boundValue(at), value))
+        query.bindValue(at, value);
+}
+
+// Past the leading ASCII blanks, a first character that is ASCII and no C, A or D tells at once:
+// the data statements run at every row never reach the expression.
+bool MayBeSchemaChange(const QString &sql) {
+    qsizetype i = 0;
+    while (i < sql.size() && (sql[i] == u' ' || (sql[i] >= u'\t' && sql[i] <= u'\r')))
+        ++i;
+    if (i == sql.size() || sql[i].unicode() >= 0x80)
+        return true;
+    const char16_t first = sql[i].unicode() | 0x20;
+    return first == u'c' || first == u'a' || first == u'd';
+}
+
 bool IsSchemaChange(const QString &sql) {
     static thread_local const QRegularExpression ddl(R"(^\s*(CREATE|ALTER|DROP)\b)",
                                                      QRegularExpression::CaseInsensitiveOption);
-    return ddl.match(sql).hasMatch();
+    return MayBeSchemaChange(sql) && ddl.match(sql).hasMatch();
 }
 
 } // namespace
@@ -119,14 +150,30 @@ TQtSqlBackend::TQtSqlBackend(QString driverId)
 
 TQtSqlBackend::~TQtSqlBackend() { Disconnect(); }
 
-// Written digit by digit: formatting through the locale costs more than the statement it binds to.
+// Written digit by digit: formatting through the locale, or printf, costs more than the statement
+// it binds to.
 QString TQtSqlBackend::DateTimeText(const QDateTime &value) {
     const QDate d = value.date();
     const QTime t = value.time();
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(), t.hour(),
-                  t.minute(), t.second(), t.msec());
-    return QString::fromLatin1(text);
+    if (!d.isValid() || !t.isValid() || d.year() < 1 || d.year() > 9999) {   // printf's widths and signs
+        char text[40];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(),
+                      t.hour(), t.minute(), t.second(), t.msec());
+        return QString::fromLatin1(text);
+    }
+    char16_t text[] = u"0000-00-00 00:00:00.000";
+    const auto put = [&](int at, int digits, int number) {
+        for (int i = at + digits - 1; i >= at; --i, number /= 10)
+            text[i] = char16_t(u'0' + number % 10);
+    };
+    put(0, 4, d.year());
+    put(5, 2, d.month());
+    put(8, 2, d.day());
+    put(11, 2, t.hour());
+    put(14, 2, t.minute());
+    put(17, 2, t.second());
+    put(20, 3, t.msec());
+    return QString::fromUtf16(text, 23);
 }
 
 bool TQtSqlBackend::ParseDateTimeText(const QString &text, QDate &date, QTime &time) {
@@ -378,8 +425,9 @@ TSqlResult TQtSqlBackend::Execute(const QString &sql, const QVariantList &values
         return Collect(direct, sql);
     }
     QSqlQuery &q = Prepared(sql);
+    const qsizetype held = q.boundValues().size();   // none on a statement's first run
     for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, ToDatabase(values[i]));
+        Bind(q, i, ToDatabase(values[i]), i < held);
     if (!q.exec()) {
         const EDatabaseError failure = Failure(q.lastError());
         q.finish();

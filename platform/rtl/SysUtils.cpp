@@ -1,4 +1,5 @@
 #include "platform/rtl/SysUtils.h"
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -53,6 +54,22 @@ QString LowerCase(const QString &s)
         if (c >= 'A' && c <= 'Z')
             c = QChar(c.unicode() - 'A' + 'a');
     return out;
+}
+
+bool SameText(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto lower = [](char16_t c) { return c >= 'A' && c <= 'Z' ? char16_t(c - 'A' + 'a') : c; };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x >= 0x80 || y >= 0x80)   // Unicode case folding from here on: Qt's comparison decides
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (lower(x) != lower(y))
+            return false;
+    }
+    return true;
 }
 
 QString StringReplaceAllIgnoreCase(const QString &s, const QString &oldPattern, const QString &newPattern)
@@ -152,13 +169,64 @@ struct TFloatRec {
 
 constexpr int ExtendedDigits = 18;
 
+// The whole number of the magnitude's exact decimal expansion and the count of its decimal places,
+// when that number has no more than 18 digits.
+bool ExactDecimalExpansion(long double magnitude, quint64 &number, int &places)
+{
+    constexpr quint64 Limit = 1000000000000000000ULL;   // 10^18
+    int exponent = 0;
+    quint64 mantissa = quint64(std::ldexp(std::frexp(magnitude, &exponent), 64));   // magnitude = mantissa * 2^(exponent - 64)
+    const int zeros = std::countr_zero(mantissa);
+    mantissa >>= zeros;
+    exponent += zeros - 64;
+    if (exponent >= 0) {   // a whole number
+        if (exponent >= 64 || mantissa > (Limit - 1) >> exponent)
+            return false;
+        number = mantissa << exponent;
+        places = 0;
+        return true;
+    }
+    places = -exponent;   // mantissa / 2^places = mantissa * 5^places / 10^places
+    number = mantissa;
+    for (int i = 0; i < places; ++i) {
+        if (number >= Limit / 5)
+            return false;
+        number *= 5;
+    }
+    return true;
+}
+
+// Halves, quarters and whole numbers, as most cells hold: the digits are the exact expansion's,
+// when it is short enough that the rounding below would change none of them.
+bool ShortExactDecimal(long double magnitude, int precision, int decimals, TFloatRec &rec)
+{
+    quint64 number = 0;
+    int places = 0;
+    if (!std::isfinite(magnitude) || !ExactDecimalExpansion(magnitude, number, places))
+        return false;
+    char text[20];
+    char *first = std::end(text);
+    for (; number > 0; number /= 10)
+        *--first = char('0' + number % 10);
+    const int length = int(std::end(text) - first);
+    const int exponent = length - places;
+    if (length > std::min({ precision, exponent + decimals, ExtendedDigits }))
+        return false;
+    int kept = length;
+    while (first[kept - 1] == '0')
+        --kept;
+    rec.Digits = QString::fromLatin1(first, kept);
+    rec.Exponent = exponent;
+    return true;
+}
+
 // The value's first 18 significant digits, then rounded half away from zero to `precision`
 // significant digits and to no more than `decimals` decimal places.
 TFloatRec FloatToDecimal(long double value, int precision, int decimals)
 {
     TFloatRec rec;
     rec.Negative = std::signbit(value) && value != 0;
-    if (value == 0)
+    if (value == 0 || ShortExactDecimal(std::fabs(value), precision, decimals, rec))
         return rec;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*Le", ExtendedDigits - 1, std::fabs(value));
@@ -217,6 +285,36 @@ QString FloatToStr(long double value)
     return FloatToStr(value, FormatSettings());
 }
 
+namespace {
+
+// Fixed notation, the common case, written in one go: the digits with zeros padding them to the
+// point or leading them after it.
+QString FixedNotation(const TFloatRec &rec, QChar separator)
+{
+    char16_t text[40];
+    int n = 0;
+    if (rec.Negative)
+        text[n++] = u'-';
+    const int digits = int(rec.Digits.size());
+    if (rec.Exponent <= 0) {
+        text[n++] = u'0';
+        text[n++] = separator.unicode();
+        for (int i = 0; i < -rec.Exponent; ++i)
+            text[n++] = u'0';
+        for (int i = 0; i < digits; ++i)
+            text[n++] = rec.Digits[i].unicode();
+    } else {
+        for (int i = 0; i < std::max(digits, rec.Exponent); ++i) {
+            if (i == rec.Exponent)
+                text[n++] = separator.unicode();
+            text[n++] = i < digits ? rec.Digits[i].unicode() : u'0';
+        }
+    }
+    return QString(reinterpret_cast<const QChar *>(text), n);
+}
+
+} // namespace
+
 QString FloatToStr(long double value, const TFormatSettings &fs)
 {
     constexpr int Precision = 15;
@@ -225,18 +323,13 @@ QString FloatToStr(long double value, const TFormatSettings &fs)
     const TFloatRec rec = FloatToDecimal(value, Precision, 9999);
     if (rec.Digits.isEmpty())
         return "0";
+    if (rec.Exponent <= Precision && rec.Exponent >= -3)
+        return FixedNotation(rec, fs.DecimalSeparator);
     QString out = rec.Negative ? "-" : "";
-    if (rec.Exponent > Precision || rec.Exponent < -3) {
-        out += rec.Digits[0];
-        if (rec.Digits.size() > 1)
-            out += fs.DecimalSeparator + rec.Digits.mid(1);
-        return out + 'E' + ExponentText(rec.Exponent - 1, false, 0);
-    }
-    if (rec.Exponent <= 0)
-        return out + '0' + fs.DecimalSeparator + QString(-rec.Exponent, '0') + rec.Digits;
-    if (rec.Digits.size() <= rec.Exponent)
-        return out + rec.Digits + QString(rec.Exponent - rec.Digits.size(), '0');
-    return out + rec.Digits.left(rec.Exponent) + fs.DecimalSeparator + rec.Digits.mid(rec.Exponent);
+    out += rec.Digits[0];
+    if (rec.Digits.size() > 1)
+        out += fs.DecimalSeparator + rec.Digits.mid(1);
+    return out + 'E' + ExponentText(rec.Exponent - 1, false, 0);
 }
 
 // ---------------------------------------------------------------- StrToFloat
@@ -246,9 +339,77 @@ bool TryStrToFloat(const QString &s, long double &value)
     return TryStrToFloat(s, value, FormatSettings());
 }
 
+namespace {
+
+// [+-]digits[separator digits], digits on at least one side: the digits as one whole number.
+struct TPlainDecimal {
+    bool Negative = false;
+    quint64 Number = 0;
+    int Digits = 0;
+    int Decimals = 0;
+};
+
+constexpr int MaxPlainDigits = 19;   // below 2^64
+
+bool ScanPlainDecimal(QStringView s, QChar separator, TPlainDecimal &scan)
+{
+    qsizetype i = 0;
+    scan.Negative = !s.isEmpty() && s[0] == u'-';
+    if (!s.isEmpty() && (s[0] == u'+' || scan.Negative))
+        ++i;
+    bool afterSeparator = false;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= '0' && c <= '9') {
+            if (++scan.Digits > MaxPlainDigits)
+                return false;
+            scan.Number = scan.Number * 10 + (c - '0');
+            scan.Decimals += afterSeparator ? 1 : 0;
+        } else if (s[i] == separator && !afterSeparator) {
+            afterSeparator = true;
+        } else {
+            return false;
+        }
+    }
+    return scan.Digits > 0;
+}
+
+// A whole number and a power of ten both exact in the type, one division rounds as correctly as
+// strtold or QString::toDouble do.
+template <class T> T PlainDecimalValue(const TPlainDecimal &scan)
+{
+    static constexpr long double PowersOfTen[] = { 1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                                   1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                                   1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L };
+    const T magnitude = static_cast<T>(scan.Number) / static_cast<T>(PowersOfTen[scan.Decimals]);
+    return scan.Negative ? -magnitude : magnitude;
+}
+
+} // namespace
+
+bool TryCTextToDouble(QStringView text, double &value)
+{
+    constexpr int ExactDoubleDigits = 15;   // below 2^53
+    TPlainDecimal scan;
+    if (ScanPlainDecimal(text, u'.', scan) && scan.Digits <= ExactDoubleDigits) {
+        value = PlainDecimalValue<double>(scan);
+        return true;
+    }
+    bool ok = false;
+    const double parsed = text.toDouble(&ok);
+    if (ok)
+        value = parsed;
+    return ok;
+}
+
 bool TryStrToFloat(const QString &text, long double &value, const TFormatSettings &fs)
 {
     const QString s = Trim(text);
+    TPlainDecimal plain;
+    if (ScanPlainDecimal(s, fs.DecimalSeparator, plain)) {
+        value = PlainDecimalValue<long double>(plain);
+        return true;
+    }
     QByteArray c;
     qsizetype i = 0;
     auto isDigit = [&](qsizetype k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };

@@ -46,6 +46,9 @@ long double StrToFloat(const QString &s);
 long double StrToFloat(const QString &s, const TFormatSettings &fs);
 bool TryStrToFloat(const QString &s, long double &value);
 bool TryStrToFloat(const QString &s, long double &value, const TFormatSettings &fs);
+// Text in the C locale ("1.5", "-2e3", " 7 ", "inf") to a double, exactly as QStringView::toDouble
+// reads it; quicker for plain decimals.
+bool TryCTextToDouble(QStringView text, double &value);
 
 // Patterns of "0", "#", ".", ",", "E+", quoted literals and up to three ";" sections.
 QString FormatFloat(const QString &format, long double value);
@@ -72,3 +75,6 @@ QString UpperCase(const QString &s);
 QString LowerCase(const QString &s);
 // Case-insensitive replacement of every occurrence, scanning once left to right.
 QString StringReplaceAllIgnoreCase(const QString &s, const QString &oldPattern, const QString &newPattern);
+// a equals b without regard to case, exactly as QString::compare with Qt::CaseInsensitive tells;
+// quicker for the ASCII names of fields, parameters and providers.
+bool SameText(QStringView a, QStringView b);

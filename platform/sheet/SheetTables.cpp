@@ -47,13 +47,29 @@ QString UniqueFieldName(QString name, int column, const QStringList &taken)
     return unique;
 }
 
-TSheetRow TakeRow(TSheetRows &rows, int index, int left, int width)
+void FitRow(TSheetRow &row, int left, int width)
 {
-    TSheetRow row = index < rows.size() ? std::move(rows[index]) : TSheetRow();
     if (left > 0)
         row.remove(0, qMin<qsizetype>(left, row.size()));
     row.resize(width);
+}
+
+TSheetRow TakeRow(TSheetRows &rows, int index, int left, int width)
+{
+    TSheetRow row = index < rows.size() ? std::move(rows[index]) : TSheetRow();
+    FitRow(row, left, width);
     return row;
+}
+
+// The rows from first to last, each cut to the columns from left: kept where they are, since a
+// second list of a large sheet's rows would be held beside the first.
+TSheetRows KeepRows(TSheetRows rows, int first, int last, int left, int width)
+{
+    rows.remove(0, qMin<qsizetype>(first, rows.size()));
+    rows.resize(qMax(0, last - first + 1));
+    for (TSheetRow &row : rows)
+        FitRow(row, left, width);
+    return rows;
 }
 
 } // namespace
@@ -118,8 +134,6 @@ TTableContent ReadTable(TWorkbookReader &reader, const TSheetTable &table, bool 
         for (int c = 0; c < width; ++c)
             content.FieldNames.append(UniqueFieldName(QString(), c, content.FieldNames));
     }
-    content.Rows.reserve(qMax(0, range.Bottom - firstDataRow + 1));
-    for (int r = firstDataRow; r <= range.Bottom; ++r)
-        content.Rows.append(TakeRow(rows, r, range.Left, width));
+    content.Rows = KeepRows(std::move(rows), firstDataRow, range.Bottom, range.Left, width);
     return content;
 }

@@ -3,9 +3,14 @@
 #include "platform/sheet/XlsxReader.h"
 #include "platform/rtl/SysUtils.h"
 
+bool TSheetRowsBuilder::InSheet(int row, int column)
+{
+    return row >= 0 && row < kMaxSheetRows && column >= 0 && column < kMaxSheetColumns;
+}
+
 void TSheetRowsBuilder::SetCell(int row, int column, QVariant value)
 {
-    if (row < 0 || row >= kMaxSheetRows || column < 0 || column >= kMaxSheetColumns)
+    if (!InSheet(row, column))
         throw Exception(QStringLiteral("The cell at row %1, column %2 is outside the sheet.")
                             .arg(row + 1)
                             .arg(column + 1));

@@ -42,6 +42,10 @@ constexpr qint64 kMaxWorkbookFileBytes = qint64(512) * 1024 * 1024;
 class TSheetRowsBuilder {
 public:
     void SetCell(int row, int column, QVariant value);
+    // Whether SetCell takes the place; it raises Exception for any other.
+    static bool InSheet(int row, int column);
+    // A cell that will be set later: the rows that come are made room for it.
+    void Expect(int column) { FLastWidth = qMax(FLastWidth, column + 1); }
     TSheetRows Take() { return std::move(FRows); }
 private:
     TSheetRows FRows;

@@ -141,11 +141,32 @@ public:
             }
             if (FPiece >= FPieces.size())
                 Damaged("string cut short");
-            text += wide ? QChar(char16_t(U16())) : QChar(char16_t(U8()));
+            if (!AppendWholeCharacters(text, count, wide))
+                text += wide ? QChar(char16_t(U16())) : QChar(char16_t(U8()));
         }
         Skip(qint64(runs) * 4);
         Skip(phonetic);
         return text;
+    }
+    // As many of the string's characters as the current piece holds whole, in one copy; false
+    // when it holds none.
+    bool AppendWholeCharacters(QString &text, int count, bool wide)
+    {
+        const TPiece &piece = FPieces[FPiece];
+        const int width = wide ? 2 : 1;
+        const int n = qMin(count - int(text.size()), (piece.Length - FPos) / width);
+        if (n <= 0)
+            return false;
+        const char *from = piece.Data + FPos;
+        if (wide) {
+            const qsizetype at = text.size();
+            text.resize(at + n);
+            qFromLittleEndian<quint16>(from, n, text.data() + at);
+        } else {
+            text.append(QLatin1StringView(from, n));
+        }
+        FPos += n * width;
+        return true;
     }
 private:
     struct TPiece { const char *Data; int Length; };

@@ -4,13 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <deque>
 #include <zip.h>
 
 namespace {
 
 constexpr qint64 kMaxPartBytes = qint64(512) * 1024 * 1024;
 constexpr qint64 kReadChunk = 256 * 1024;
-constexpr qint64 kMaxReservedStrings = 1 << 20;   // a count the file claims; past it the list grows as read
 
 [[noreturn]] void Malformed(const QString &what)
 {
@@ -195,6 +196,28 @@ QString ReadStringItem(TPartStream &stream, QStringView itemElement)
     return DecodeEscapes(text);
 }
 
+// The cells that name shared strings, until the strings are read: string index, row and column
+// packed so that sorting puts the cells in the order of the strings. A cell is let go as soon as
+// it has its string, to make room for the strings that follow.
+class TSharedStringCells {
+public:
+    void Add(int index, int row, int column)
+    {
+        FCells.push_back(quint64(index) << 34 | quint64(row) << 14 | quint64(column));
+    }
+    void SortByString() { std::sort(FCells.begin(), FCells.end()); }
+    // The string's text into each cell that names it, the strings being taken in order.
+    void Fill(int index, const QString &text, TSheetRowsBuilder &rows)
+    {
+        for (; !FCells.empty() && int(FCells.front() >> 34) == index; FCells.pop_front())
+            if (!text.isEmpty())
+                rows.SetCell(int(FCells.front() >> 14 & 0xFFFFF), int(FCells.front() & 0x3FFF), text);
+    }
+
+private:
+    std::deque<quint64> FCells;
+};
+
 } // namespace
 
 TXlsxReader::TXlsxReader(const QString &path)
@@ -346,35 +369,27 @@ void TXlsxReader::ReadStyles(const QString &part)
     }
 }
 
-void TXlsxReader::ReadSharedStrings()
+void TXlsxReader::ReadSharedStrings(const std::function<void(int index, const QString &text)> &take)
 {
-    FSharedStringsRead = true;
     if (FSharedStringsPart.isEmpty())
         return;
     TPartStream stream(FZip, FSharedStringsPart);
     QXmlStreamReader &xml = stream.Xml();
+    int count = 0;
     while (stream.ReadNext()) {
-        if (IsElement(xml, u"sst")) {
-            const qint64 unique = Attribute(xml.attributes(), "uniqueCount").toLongLong();
-            FSharedStrings.reserve(qsizetype(qBound<qint64>(0, unique, kMaxReservedStrings)));
-        }
         if (!IsElement(xml, u"si"))
             continue;
-        if (FSharedStrings.size() >= kMaxTableCells)
+        if (count >= kMaxTableCells)
             Malformed(QStringLiteral("too many shared strings"));
-        FSharedStrings.append(ReadStringItem(stream, u"si"));
+        take(count++, ReadStringItem(stream, u"si"));
     }
 }
 
 QVariant TXlsxReader::CellValue(TCellType type, int style, const QString &value, const QString &inlineText) const
 {
     switch (type) {
-    case TCellType::Shared: {
-        bool ok = false;
-        const int index = value.toInt(&ok);
-        const QString text = ok ? FSharedStrings.value(index) : QString();
-        return text.isEmpty() ? QVariant() : QVariant(text);
-    }
+    case TCellType::Shared:   // handed to the reader's caller by index
+        return QVariant();
     case TCellType::Inline:
         return inlineText.isEmpty() ? QVariant() : QVariant(inlineText);
     case TCellType::Text:
@@ -390,22 +405,56 @@ QVariant TXlsxReader::CellValue(TCellType type, int style, const QString &value,
     case TCellType::Number:
         break;
     }
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok)
+    double number = 0;
+    if (!TryCTextToDouble(value, number))
         return QVariant();
     if (FDateStyles.value(style, false))
         return DateCell(number, FDate1904);
     return number;
 }
 
+// The strings are read after the sheet, straight into the cells that name them, so that they are
+// never all held at once beside the rows. Cells out of order may write one place twice, the last
+// one winning, and a cell outside the sheet may name an empty string: those sheets take the
+// strings from a list as the cells come.
 TSheetRows TXlsxReader::ReadSheet(int sheetIndex)
 {
-    if (!FSharedStringsRead)
-        ReadSharedStrings();
+    TSheetRowsBuilder rows;
+    TSharedStringCells pending;
+    bool outside = false;
+    const bool inOrder = ReadCells(sheetIndex, rows, [&](int index, int row, int column) {
+        if (TSheetRowsBuilder::InSheet(row, column)) {
+            pending.Add(index, row, column);
+            rows.Expect(column);
+        } else {
+            outside = true;
+        }
+    });
+    if (!inOrder || outside) {
+        TSheetRowsBuilder again;
+        ReadSheetWithStringList(sheetIndex, again);
+        return again.Take();
+    }
+    pending.SortByString();
+    ReadSharedStrings([&](int index, const QString &text) { pending.Fill(index, text, rows); });
+    return rows.Take();
+}
+
+void TXlsxReader::ReadSheetWithStringList(int sheetIndex, TSheetRowsBuilder &rows)
+{
+    QStringList strings;
+    ReadSharedStrings([&](int, const QString &text) { strings.append(text); });
+    ReadCells(sheetIndex, rows, [&](int index, int row, int column) {
+        const QString text = strings.value(index);
+        if (!text.isEmpty())
+            rows.SetCell(row, column, text);
+    });
+}
+
+bool TXlsxReader::ReadCells(int sheetIndex, TSheetRowsBuilder &rows, const TSharedCellHandler &onShared)
+{
     TPartStream stream(FZip, FSheetParts.value(sheetIndex));
     QXmlStreamReader &xml = stream.Xml();
-    TSheetRowsBuilder rows;
     int row = -1;
     int column = -1;
     int style = 0;
@@ -413,6 +462,13 @@ TSheetRows TXlsxReader::ReadSheet(int sheetIndex)
     QString value;
     QString inlineText;
     bool inValue = false;
+    bool inOrder = true;
+    qint64 lastPlace = -1;
+    const auto placed = [&] {
+        const qint64 place = qint64(row) * kMaxSheetColumns + column;
+        inOrder = inOrder && place > lastPlace;
+        lastPlace = place;
+    };
     while (stream.ReadNext()) {
         if (xml.isCharacters()) {
             if (inValue)
@@ -447,12 +503,21 @@ TSheetRows TXlsxReader::ReadSheet(int sheetIndex)
             const QStringView name = xml.name();
             if (name == u"v") {
                 inValue = false;
+            } else if (name == u"c" && type == TCellType::Shared) {
+                bool ok = false;
+                const int index = value.toInt(&ok);
+                if (ok && index >= 0 && index < kMaxTableCells) {
+                    placed();
+                    onShared(index, row, column);
+                }
             } else if (name == u"c") {
                 QVariant cell = CellValue(type, style, value, inlineText);
-                if (cell.isValid())
+                if (cell.isValid()) {
+                    placed();
                     rows.SetCell(row, column, std::move(cell));
+                }
             }
         }
     }
-    return rows.Take();
+    return inOrder;
 }

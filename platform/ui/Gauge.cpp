@@ -7,12 +7,14 @@ namespace {
 QColor ToQColor(TColor color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
 }
 
-TGauge::TGauge(QWidget *parent) : QWidget(parent) {}
+// The gauge paints every pixel of its rectangle, so nothing beneath it needs painting first.
+TGauge::TGauge(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void TGauge::setForeColor(TColor color) {
     if (color == FForeColor) return;
     FForeColor = color;
-    update();
+    if (DoneWidth() > 0)
+        update();
 }
 
 void TGauge::setMaxValue(int value) {
@@ -22,22 +24,30 @@ void TGauge::setMaxValue(int value) {
     update();
 }
 
+// A step too small to move the bar or the percentage leaves the gauge as it was drawn.
 void TGauge::setProgress(int value) {
     const int kept = std::clamp(value, 0, FMaxValue);
     if (kept == FProgress) return;
+    const int width = DoneWidth();
+    const int percent = PercentDone();
     FProgress = kept;
-    update();
+    if (DoneWidth() != width || PercentDone() != percent)
+        update();
 }
 
 int TGauge::PercentDone() const {
     return FMaxValue == 0 ? 0 : int(qint64(FProgress) * 100 / FMaxValue);
 }
 
+int TGauge::DoneWidth() const {
+    return FMaxValue == 0 ? 0 : int(qint64(width()) * FProgress / FMaxValue);
+}
+
 void TGauge::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const QRect all = rect();
     painter.fillRect(all, Qt::white);
-    const int doneWidth = FMaxValue == 0 ? 0 : int(qint64(all.width()) * FProgress / FMaxValue);
+    const int doneWidth = DoneWidth();
     const QRect done(all.left(), all.top(), doneWidth, all.height());
     painter.fillRect(done, ToQColor(FForeColor));
 

@@ -35,6 +35,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    int DoneWidth() const;   // of the bar, in pixels
     TColor FForeColor = RGB(0, 0, 0);
     int FMaxValue = 100;
     int FProgress = 0;

@@ -47,14 +47,14 @@ const QVector<TAppServer::TProvider> &Providers() {
 
 const TAppServer::TProvider &FindProvider(const QString &name) {
     for (const TAppServer::TProvider &p : Providers())
-        if (p.Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (SameText(p.Name, name))
             return p;
     throw EDatabaseError(QString("Provider '%1' not found").arg(name));
 }
 
 QString ColumnOf(const TAppServer::TProvider &provider, const QString &fieldName) {
     for (const QString &c : provider.Columns)
-        if (c.compare(fieldName, Qt::CaseInsensitive) == 0)
+        if (SameText(c, fieldName))
             return c;
     throw EDatabaseError(QString("%1 is not a column of %2").arg(fieldName, provider.Table));
 }
@@ -287,8 +287,11 @@ TDataPacket TAppServer::AS_GetRecords(const QString &providerName, const QString
 // How a provider inserts the rows of one list of client fields, worked out once per list.
 const TAppServer::TInsertPlan &TAppServer::InsertPlan(const TProvider &provider, const QVector<TFieldDesc> &fields) {
     QString key = provider.Name;
-    for (const TFieldDesc &f : fields)
-        key += ',' + f.Name;
+    key.reserve(key.size() + fields.size() * 9);
+    for (const TFieldDesc &f : fields) {
+        key += u',';
+        key += f.Name;
+    }
     auto it = FInsertPlans.find(key);
     if (it != FInsertPlans.end())
         return *it;

@@ -1,0 +1,115 @@
+// Shared strings reach the cells that name them whatever the order of the cells: a cell written
+// twice keeps its last value, as it does when the strings are read first.
+#include <QTemporaryDir>
+#include <QTest>
+#include <zip.h>
+#include "platform/rtl/SysUtils.h"
+#include "platform/sheet/XlsxReader.h"
+
+namespace {
+
+const char *const kContentTypes =
+    R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+    R"(<Default Extension="xml" ContentType="application/xml"/></Types>)";
+const char *const kRootRels =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+const char *const kWorkbook =
+    R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
+    R"(<sheet name="Hoja1" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+const char *const kWorkbookRels =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
+    R"(</Relationships>)";
+// Strings 0 "uno", 1 "" and 2 "tres".
+const char *const kSharedStrings =
+    R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="3" uniqueCount="3">)"
+    R"(<si><t>uno</t></si><si><t></t></si><si><t>tres</t></si></sst>)";
+
+QString Cell(const char *reference, const char *shared) { return QString(R"(<c r="%1" t="s"><v>%2</v></c>)").arg(reference, shared); }
+QString Number(const char *reference, double value) { return QString(R"(<c r="%1"><v>%2</v></c>)").arg(reference).arg(value); }
+
+QByteArray Sheet(const QString &rows)
+{
+    return (R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+            + rows + "</sheetData></worksheet>").toUtf8();
+}
+
+void AddPart(zip_t *archive, const char *name, const QByteArray &data)
+{
+    char *copy = static_cast<char *>(malloc(size_t(data.size())));
+    memcpy(copy, data.constData(), size_t(data.size()));
+    zip_source_t *source = zip_source_buffer(archive, copy, zip_uint64_t(data.size()), 1);
+    if (!source || zip_file_add(archive, name, source, ZIP_FL_OVERWRITE) < 0)
+        qFatal("cannot add %s", name);
+}
+
+QString WriteWorkbook(const QString &path, const QByteArray &sheet)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        qFatal("cannot create %s", qPrintable(path));
+    AddPart(archive, "[Content_Types].xml", kContentTypes);
+    AddPart(archive, "_rels/.rels", kRootRels);
+    AddPart(archive, "xl/workbook.xml", kWorkbook);
+    AddPart(archive, "xl/_rels/workbook.xml.rels", kWorkbookRels);
+    AddPart(archive, "xl/sharedStrings.xml", kSharedStrings);
+    AddPart(archive, "xl/worksheets/sheet1.xml", sheet);
+    if (zip_close(archive) < 0)
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+} // namespace
+
+class TestSharedStrings : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir Dir;
+
+private slots:
+    void cellsTakeTheirStrings_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QList<QVariantList>>("expected");
+        const QVariant none;
+        QTest::newRow("in order") << Sheet("<row r=\"1\">" + Cell("A1", "2") + Cell("B1", "1") + Cell("C1", "0")
+                                           + Cell("D1", "7") + "</row>")
+                                  << QList<QVariantList>{ { "tres", none, "uno" } };
+        QTest::newRow("a number after a string") << Sheet("<row r=\"1\">" + Cell("A1", "0") + Number("A1", 5) + "</row>")
+                                                 << QList<QVariantList>{ { 5.0 } };
+        QTest::newRow("a string after a number") << Sheet("<row r=\"1\">" + Number("B1", 5) + Cell("B1", "2") + "</row>")
+                                                 << QList<QVariantList>{ { none, "tres" } };
+        QTest::newRow("an empty string after a string")
+            << Sheet("<row r=\"1\">" + Cell("A1", "0") + Cell("A1", "1") + "</row>") << QList<QVariantList>{ { "uno" } };
+        QTest::newRow("rows backwards") << Sheet("<row r=\"2\">" + Cell("A2", "2") + "</row><row r=\"1\">" + Cell("B1", "0")
+                                                 + "</row>")
+                                        << QList<QVariantList>{ { none, "uno" }, { "tres" } };
+        QTest::newRow("an empty string outside the sheet")
+            << Sheet("<row r=\"1\">" + Cell("A1", "0") + "</row><row r=\"2000000\"><c t=\"s\"><v>1</v></c></row>")
+            << QList<QVariantList>{ { "uno" } };
+    }
+    void cellsTakeTheirStrings()
+    {
+        QFETCH(QByteArray, sheet);
+        QFETCH(QList<QVariantList>, expected);
+        TXlsxReader reader(WriteWorkbook(Dir.filePath("shared.xlsx"), sheet));
+        const TSheetRows rows = reader.ReadSheet(0);
+        QCOMPARE(rows.size(), expected.size());
+        for (int r = 0; r < rows.size(); ++r)
+            QCOMPARE(QVariantList(rows[r].begin(), rows[r].end()), expected[r]);
+    }
+
+    void aStringOutsideTheSheetIsRefused()
+    {
+        const QByteArray sheet = Sheet("<row r=\"2000000\"><c t=\"s\"><v>0</v></c></row>");
+        TXlsxReader reader(WriteWorkbook(Dir.filePath("outside.xlsx"), sheet));
+        QVERIFY_THROWS_EXCEPTION(Exception, reader.ReadSheet(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSharedStrings)
+#include "tst_shared_strings.moc"
