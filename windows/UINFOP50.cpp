@@ -1,5 +1,6 @@
 #include "windows/UINFOP50.h"
 #include "ui_UINFOP50.h"
+#include <QKeyEvent>
 #include <QScreen>
 #include <algorithm>
 #include <QStyle>
@@ -179,6 +180,14 @@ void TFrmInfoP50::BDetenerProcesoClick() {
 
 void TFrmInfoP50::BSalirClick() {
     close();
+}
+
+// Only Exit and the close box hide the window; Escape must not hide it in the middle of a run.
+void TFrmInfoP50::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape)
+        event->accept();
+    else
+        QDialog::keyPressEvent(event);
 }
 
 void TFrmInfoP50::SBVerDetallesClick() {

@@ -7,6 +7,7 @@
 #include "platform/rtl/DateTime.h"
 
 namespace Ui { class FrmInfoP50; }
+class QKeyEvent;
 class QLabel;
 
 class TFrmInfoP50 : public QDialog {
@@ -38,6 +39,9 @@ public:
 
 signals:
     void OnCreate();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:            // bound by the <connections> of UINFOP50.ui
     void FormCreate();

@@ -302,6 +302,8 @@ void TestInfoP50::detailsTwice() {
 void TestInfoP50::exitAndCloseBoxOnlyHide() {
     window->Inicializar(3, true);
     QVERIFY(window->isVisible());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(window->isVisible());
     window->close();
     QVERIFY(!window->isVisible());
     QVERIFY(window->ContinuarProceso());
