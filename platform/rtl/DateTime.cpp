@@ -45,7 +45,8 @@ quint64 AskZoneOnceASecond(qint64 nowMs)
     return generation;
 }
 
-// A load converts the same few moments (the day, the server's time) again and again.
+// Callers convert the same few moments (a day, the server's time) again and again; each
+// QDateTime built anew would ask the zone.
 class TRecentLocalTimes {
 public:
     const QDateTime *Find(quint64 generation, qint64 msecs) const

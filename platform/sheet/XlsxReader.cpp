@@ -415,21 +415,27 @@ QVariant TXlsxReader::CellValue(TCellType type, int style, const QString &value,
 
 // The strings are read after the sheet, straight into the cells that name them, so that they are
 // never all held at once beside the rows. Cells out of order may write one place twice, the last
-// one winning, and a cell outside the sheet may name an empty string: those sheets take the
-// strings from a list as the cells come.
+// one winning, and a cell outside the sheet is refused only when its string is not empty: those
+// sheets take the strings from a list as the cells come, and fail where they failed before.
 TSheetRows TXlsxReader::ReadSheet(int sheetIndex)
 {
     TSheetRowsBuilder rows;
     TSharedStringCells pending;
     bool outside = false;
-    const bool inOrder = ReadCells(sheetIndex, rows, [&](int index, int row, int column) {
-        if (TSheetRowsBuilder::InSheet(row, column)) {
-            pending.Add(index, row, column);
-            rows.Expect(column);
-        } else {
-            outside = true;
-        }
-    });
+    bool inOrder = true;
+    try {
+        inOrder = ReadCells(sheetIndex, rows, [&](int index, int row, int column) {
+            if (TSheetRowsBuilder::InSheet(row, column)) {
+                pending.Add(index, row, column);
+                rows.Expect(column);
+            } else {
+                outside = true;
+            }
+        });
+    } catch (const Exception &) {
+        if (!outside)
+            throw;
+    }
     if (!inOrder || outside) {
         TSheetRowsBuilder again;
         ReadSheetWithStringList(sheetIndex, again);

@@ -287,7 +287,7 @@ TDataPacket TAppServer::AS_GetRecords(const QString &providerName, const QString
 // How a provider inserts the rows of one list of client fields, worked out once per list.
 const TAppServer::TInsertPlan &TAppServer::InsertPlan(const TProvider &provider, const QVector<TFieldDesc> &fields) {
     QString key = provider.Name;
-    key.reserve(key.size() + fields.size() * 9);
+    key.reserve(key.size() + fields.size() * 9);   // column names of eight letters, each after a comma
     for (const TFieldDesc &f : fields) {
         key += u',';
         key += f.Name;

@@ -22,6 +22,10 @@ private slots:
     void settingsFollowLocale();
     void replaceIgnoreCase();
     void caseOfAsciiLettersOnly();
+    void cTextToDouble_data();
+    void cTextToDouble();
+    void sameTextAsQtCompares_data();
+    void sameTextAsQtCompares();
 };
 
 void TestNumbers::trim_data()
@@ -246,6 +250,47 @@ void TestNumbers::caseOfAsciiLettersOnly()
 {
     QCOMPARE(UpperCase(QString::fromUtf16(u"año Zeta")), QString::fromUtf16(u"AñO ZETA"));
     QCOMPARE(LowerCase(QString::fromUtf16(u"AÑO Zeta")), QString::fromUtf16(u"aÑo zeta"));
+}
+
+// Plain decimals take a path of their own: the result must be Qt's, to the bit.
+void TestNumbers::cTextToDouble_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *text : { "0.1", "1234567.25", "-0", "+5", ".5", "5.", "999999999999999", "9999999999999999",
+                              "0.000000000000001", "123456789012345.6", "1e5", " 7 ", "inf", "1,5", "", "-", "." })
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+void TestNumbers::cTextToDouble()
+{
+    QFETCH(QString, text);
+    bool ok = false;
+    const double expected = text.toDouble(&ok);
+    double value = -1;
+    QCOMPARE(TryCTextToDouble(text, value), ok);
+    if (!ok)
+        return;
+    QCOMPARE(value, expected);
+    QCOMPARE(std::signbit(value), std::signbit(expected));
+}
+
+void TestNumbers::sameTextAsQtCompares_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::newRow("case") << "Cod_Empl" << "COD_EMPL";
+    QTest::newRow("other letters") << "COD_EMPL" << "COD_EMPR";
+    QTest::newRow("lengths") << "COD" << "COD_";
+    QTest::newRow("accents") << QString::fromUtf16(u"AÑO") << QString::fromUtf16(u"año");
+    QTest::newRow("kelvin sign") << QString::fromUtf16(u"\u212a") << "k";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestNumbers::sameTextAsQtCompares()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QCOMPARE(SameText(a, b), a.compare(b, Qt::CaseInsensitive) == 0);
 }
 
 QTEST_GUILESS_MAIN(TestNumbers)

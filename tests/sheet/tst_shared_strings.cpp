@@ -103,11 +103,18 @@ private slots:
             QCOMPARE(QVariantList(rows[r].begin(), rows[r].end()), expected[r]);
     }
 
+    // The first cell outside the sheet is the one named, a string or not.
     void aStringOutsideTheSheetIsRefused()
     {
-        const QByteArray sheet = Sheet("<row r=\"2000000\"><c t=\"s\"><v>0</v></c></row>");
+        const QByteArray sheet = Sheet("<row r=\"2000000\"><c t=\"s\"><v>0</v></c></row>"
+                                       "<row r=\"2000001\"><c><v>5</v></c></row>");
         TXlsxReader reader(WriteWorkbook(Dir.filePath("outside.xlsx"), sheet));
-        QVERIFY_THROWS_EXCEPTION(Exception, reader.ReadSheet(0));
+        try {
+            reader.ReadSheet(0);
+            QFAIL("no exception");
+        } catch (const Exception &e) {
+            QCOMPARE(e.Message(), QString("The cell at row 2000000, column 1 is outside the sheet."));
+        }
     }
 };
 
