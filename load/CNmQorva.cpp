@@ -226,8 +226,8 @@ void CambiarTamanoW(const char16_t *a, const char16_t *b)
     Entrada([=] {
         if (!FrmFormaProceso)
             return;
-        const int ancho = StrToInt(WideToQString(a));
-        const int alto = StrToInt(WideToQString(b));
+        const int ancho = StrToDecimalInt(WideToQString(a));
+        const int alto = StrToDecimalInt(WideToQString(b));
         FrmFormaProceso->CambiarTamano(ancho, alto);
     });
 }

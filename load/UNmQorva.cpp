@@ -46,22 +46,11 @@ const QString ConsultaNumeroNovedad = QStringLiteral(
 
 bool EsCodigoCorto(int value) { return value >= INT16_MIN && value <= INT16_MAX; }
 
-bool EsEnteroDecimal(const QString &text) {
-    const QString t = Trim(text);
-    qsizetype i = (t.startsWith(u'+') || t.startsWith(u'-')) ? 1 : 0;
-    if (i == t.size())
-        return false;
-    for (; i < t.size(); ++i)
-        if (t[i] < u'0' || t[i] > u'9')
-            return false;
-    return true;
-}
-
 // The concept code of a text. A number outside the 16-bit range names no concept instead of being
 // narrowed into another concept's code; a text that is no number raises the conversion error.
 std::optional<qint16> CodigoConcepto(const QString &text) {
     int value = 0;
-    if (!EsEnteroDecimal(text))
+    if (!IsDecimalInteger(Trim(text)))
         value = StrToInt(text);
     else if (!TryStrToInt(text, value))
         return std::nullopt;

@@ -47,6 +47,7 @@ void Exec(QSqlQuery &q) {
 // The same rows as the load writes, each row in its own committed transaction.
 double InsertStraight(TLoadFixture &fx, int rows) {
     QSqlDatabase db = fx.Db();
+    QSqlQuery(db).exec("PRAGMA synchronous=NORMAL");   // as the application server runs its connections
     QSqlQuery(db).exec("DELETE FROM NM_QORVA");
     QSqlQuery(db).exec("DELETE FROM NM_NOVED");
     QSqlQuery nov(db), serv(db);

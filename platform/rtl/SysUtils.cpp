@@ -156,6 +156,24 @@ int StrToIntDef(const QString &s, int def)
     return TryStrToInt(s, value) ? value : def;
 }
 
+bool IsDecimalInteger(const QString &s)
+{
+    const qsizetype first = (s.startsWith(u'+') || s.startsWith(u'-')) ? 1 : 0;
+    if (first == s.size())
+        return false;
+    for (qsizetype i = first; i < s.size(); ++i)
+        if (s[i] < u'0' || s[i] > u'9')
+            return false;
+    return true;
+}
+
+int StrToDecimalInt(const QString &s)
+{
+    if (!IsDecimalInteger(s))
+        RaiseInvalid(s, "integer value");
+    return StrToInt(s);
+}
+
 // ---------------------------------------------------------------- floating point: decimal digits
 
 namespace {

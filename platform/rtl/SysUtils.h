@@ -37,6 +37,10 @@ qint64 StrToInt64(const QString &s);
 bool TryStrToInt64(const QString &s, qint64 &value);
 bool TryStrToInt(const QString &s, int &value);
 int StrToIntDef(const QString &s, int def);
+// An optional sign and decimal digits, nothing else (no blanks, no "$" hexadecimal).
+bool IsDecimalInteger(const QString &s);
+// StrToInt restricted to decimal integers; anything else raises EConvertError.
+int StrToDecimalInt(const QString &s);
 
 // General format, 15 significant digits, the settings' decimal separator, no thousands separators.
 QString FloatToStr(long double value);

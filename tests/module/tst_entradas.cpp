@@ -251,7 +251,7 @@ void TestEntradas::cambiarTamano()
     QVERIFY(Abrir() != 0);
     E.Tamano(700, 500);
     QCOMPARE(Forma()->size(), QSize(700, 500));
-    E.TamanoW(u"640", u" 420");
+    E.TamanoW(u"640", u"+420");
     QCOMPARE(Forma()->size(), QSize(640, 420));
     E.Altura(380);
     QCOMPARE(Forma()->size(), QSize(640, 380));
@@ -265,6 +265,8 @@ void TestEntradas::cambiarTamanoWNoNumerico_data()
     QTest::newRow("letters in the height") << "700" << "50x";
     QTest::newRow("decimal width") << "700.5" << "500";
     QTest::newRow("empty width") << "" << "500";
+    QTest::newRow("hexadecimal width") << "$2BC" << "500";
+    QTest::newRow("blank around the height") << "700" << " 500 ";
 }
 
 void TestEntradas::cambiarTamanoWNoNumerico()
