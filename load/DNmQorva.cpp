@@ -9,35 +9,20 @@
 
 TDtmNmQorva *DtmNmQorva = nullptr;
 
-namespace {
-
-template <class T> T *Required(QObject *owner, const QString &name) {
-    T *found = Component<T>(owner, name);
-    if (!found)
-        throw Exception(QStringLiteral("Component %1 not found in %2").arg(name, owner->objectName()));
-    return found;
-}
-
-// The classes the description names, registered by code of the shared library: the registry
-// outlives this module, which the launcher may unload.
-void RegistrarClases() {
-    RegisterDataComponents();
-}
-
-}   // namespace
-
 TDtmNmQorva::TDtmNmQorva(QObject *owner) : QObject(owner) {
     DtmNmQorva = this;
-    RegistrarClases();
+    // Registered by code of the shared library: the registry outlives this module, which the
+    // launcher may unload.
+    RegisterDataComponents();
     ReadComponentDescription(this, QStringLiteral(":/load/DNmQorva.json"));
-    QryBiEmple = Required<VClientDataSet>(this, QStringLiteral("QryBiEmple"));
-    ADOConnection = Required<TADOConnection>(this, QStringLiteral("ADOConnection"));
-    ADOQuery = Required<TADOQuery>(this, QStringLiteral("ADOQuery"));
-    QryNmConce = Required<VClientDataSet>(this, QStringLiteral("QryNmConce"));
-    DtsNmConce = Required<TDataSource>(this, QStringLiteral("DtsNmConce"));
-    QryNmContr = Required<VClientDataSet>(this, QStringLiteral("QryNmContr"));
-    QryNmNoved = Required<VClientDataSet>(this, QStringLiteral("QryNmNoved"));
-    QryNmQorva = Required<VClientDataSet>(this, QStringLiteral("QryNmQorva"));
+    QryBiEmple = RequiredComponent<VClientDataSet>(this, QStringLiteral("QryBiEmple"));
+    ADOConnection = RequiredComponent<TADOConnection>(this, QStringLiteral("ADOConnection"));
+    ADOQuery = RequiredComponent<TADOQuery>(this, QStringLiteral("ADOQuery"));
+    QryNmConce = RequiredComponent<VClientDataSet>(this, QStringLiteral("QryNmConce"));
+    DtsNmConce = RequiredComponent<TDataSource>(this, QStringLiteral("DtsNmConce"));
+    QryNmContr = RequiredComponent<VClientDataSet>(this, QStringLiteral("QryNmContr"));
+    QryNmNoved = RequiredComponent<VClientDataSet>(this, QStringLiteral("QryNmNoved"));
+    QryNmQorva = RequiredComponent<VClientDataSet>(this, QStringLiteral("QryNmQorva"));
 }
 
 TDtmNmQorva::~TDtmNmQorva() {

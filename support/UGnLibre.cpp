@@ -60,13 +60,6 @@ void ApplyConnectionSettings(VDatabase *database) {
         database->setParamValue(key, ini.ReadString(ConnectionAlias, key, QString()));
 }
 
-template <class T> T *Required(QObject *owner, const QString &name) {
-    T *found = owner->findChild<T *>(name);
-    if (!found)
-        throw Exception(QStringLiteral("Component %1 not found in %2").arg(name, owner->objectName()));
-    return found;
-}
-
 }   // namespace
 
 TSqlDialect SqlDialect(const QString &driverName) {
@@ -90,7 +83,7 @@ TDtmGnLibre::~TDtmGnLibre() {
         DtmGnLibre = nullptr;
 }
 
-#define FIND(type, name) name = Required<type>(this, QStringLiteral(#name))
+#define FIND(type, name) name = RequiredComponent<type>(this, QStringLiteral(#name))
 
 void TDtmGnLibre::FindComponents() {
     FIND(VDatabase, DBGnLibre);

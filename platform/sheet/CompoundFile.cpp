@@ -131,35 +131,34 @@ QByteArray TCompoundFile::ReadChain(quint32 start, quint64 size) const
 {
     if (size > quint64(FData.size()))
         Damaged("stream larger than file");
-    const qint64 needed = qint64((size + FSectorSize - 1) / FSectorSize);
-    const QVector<quint32> chain = Chain(FFat, start, needed);
-    if (chain.size() < needed)
-        Damaged("stream cut short");
-    QByteArray content;
-    content.reserve(qsizetype(size));
-    for (quint32 s : chain) {
-        const qsizetype take = qMin<qsizetype>(FSectorSize, qsizetype(size) - content.size());
-        content.append(Sector(s), take);
-    }
-    return content;
+    return ReadSectors(FFat, FSectorSize, start, size, [this](quint32 s) { return Sector(s); });
 }
 
 QByteArray TCompoundFile::ReadMiniChain(quint32 start, quint64 size) const
 {
     if (size > quint64(FMiniStream.size()))
         Damaged("stream larger than mini stream");
-    const qint64 needed = qint64((size + kMiniSectorSize - 1) / kMiniSectorSize);
-    const QVector<quint32> chain = Chain(FMiniFat, start, needed);
-    if (chain.size() < needed)
-        Damaged("mini stream cut short");
-    QByteArray content;
-    content.reserve(qsizetype(size));
-    for (quint32 s : chain) {
+    return ReadSectors(FMiniFat, kMiniSectorSize, start, size, [this](quint32 s) {
         const qsizetype offset = qsizetype(s) * kMiniSectorSize;
         if (offset + kMiniSectorSize > FMiniStream.size())
             Damaged("mini sector out of mini stream");
-        const qsizetype take = qMin<qsizetype>(kMiniSectorSize, qsizetype(size) - content.size());
-        content.append(FMiniStream.constData() + offset, take);
+        return FMiniStream.constData() + offset;
+    });
+}
+
+// A stream is the first size bytes of its sector chain, in the file or in the mini stream alike.
+QByteArray TCompoundFile::ReadSectors(const QVector<quint32> &table, int sectorSize, quint32 start, quint64 size,
+                                      const std::function<const char *(quint32)> &sector) const
+{
+    const qint64 needed = qint64((size + sectorSize - 1) / sectorSize);
+    const QVector<quint32> chain = Chain(table, start, needed);
+    if (chain.size() < needed)
+        Damaged("stream cut short");
+    QByteArray content;
+    content.reserve(qsizetype(size));
+    for (quint32 s : chain) {
+        const qsizetype take = qMin<qsizetype>(sectorSize, qsizetype(size) - content.size());
+        content.append(sector(s), take);
     }
     return content;
 }

@@ -3,6 +3,7 @@
 // mini stream and directory. Every offset is checked and every sector chain is walked at most once
 // per sector, so a damaged file ends in Exception, never in a crash or an endless loop.
 #include <QByteArray>
+#include <functional>
 #include <QString>
 #include <QVector>
 
@@ -27,6 +28,8 @@ private:
     QVector<quint32> Chain(const QVector<quint32> &table, quint32 start, qint64 maxLength) const;
     QByteArray ReadChain(quint32 start, quint64 size) const;
     QByteArray ReadMiniChain(quint32 start, quint64 size) const;
+    QByteArray ReadSectors(const QVector<quint32> &table, int sectorSize, quint32 start, quint64 size,
+                           const std::function<const char *(quint32)> &sector) const;
     const char *Sector(quint32 sector) const;
 
     QByteArray FData;

@@ -167,3 +167,7 @@ int FindHandler(QObject *owner, const QString &handlerName) {
     }
     throw Exception(QStringLiteral("Method %1 of %2 not found").arg(handlerName, owner->objectName()));
 }
+
+void RaiseComponentNotFound(const QObject *owner, const QString &name) {
+    throw Exception(QStringLiteral("Component %1 not found in %2").arg(name, owner->objectName()));
+}

@@ -38,3 +38,14 @@ int FindHandler(QObject *owner, const QString &handlerName);
 template <class T> T *Component(QObject *owner, const QString &name) {
     return owner->findChild<T *>(name, Qt::FindDirectChildrenOnly);
 }
+
+[[noreturn]] void RaiseComponentNotFound(const QObject *owner, const QString &name);
+
+// A component of the description, at any depth (persistent fields live under their data set);
+// raises Exception when the description does not hold it.
+template <class T> T *RequiredComponent(QObject *owner, const QString &name) {
+    T *found = owner->findChild<T *>(name);
+    if (!found)
+        RaiseComponentNotFound(owner, name);
+    return found;
+}
