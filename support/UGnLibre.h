@@ -2,13 +2,13 @@
 // The process support library's data module: its database components, in-memory error lists,
 // error report and the log state that the library's operations share.
 // Built from its stored description (UGnLibre.json); the members below point into that tree.
-#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <array>
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/TextFiles.h"
 
 class TField;
 class TClientDataSet;
@@ -108,8 +108,8 @@ public:
 
     // Log state
     qint16 gSmCodigoEmpresa = 0;
-    QFile gTxArcErro;
-    QFile gTxArcBand;
+    TTextFile gTxArcErro;
+    TTextFile gTxArcBand;
     bool gBoBanderasAbierto = false;
     bool gBoIndErro = false;
     VQuery *gQrTemporalB = nullptr;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include "platform/rtl/Bstr.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TextFiles.h"
 
 class TestFiles : public QObject {
     Q_OBJECT
@@ -14,6 +16,11 @@ private slots:
     void iniLatin1();
     void bstrLayout();
     void bstrConversions();
+    void textFileLines();
+    void textFileRewriteStartsAnew();
+    void textFileNotOpen_data();
+    void textFileNotOpen();
+    void textFileUncreatable();
 private:
     QString Write(const QString &name, const QByteArray &bytes);
     QTemporaryDir FDir;
@@ -120,6 +127,73 @@ void TestFiles::bstrConversions()
     QCOMPARE(BstrToQString(nullptr), QString());
     QCOMPARE(WideToQString(u"ñu"), QString::fromUtf16(u"ñu"));
     QCOMPARE(WideToQString(nullptr), QString());
+}
+
+void TestFiles::textFileLines()
+{
+    TTextFile file;
+    file.AssignFile(FDir.filePath("lineas.txt"));
+    file.Rewrite();
+    QVERIFY(file.IsOpen());
+    file.Writeln(QString::fromUtf16(u"Nómina "));
+    file.Writeln(QString());
+    file.CloseFile();
+    QVERIFY(!file.IsOpen());
+    QFile written(FDir.filePath("lineas.txt"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("N\xc3\xb3mina \r\n\r\n"));
+}
+
+void TestFiles::textFileRewriteStartsAnew()
+{
+    const QString path = Write("anterior.txt", "contenido viejo\r\n");
+    TTextFile file;
+    file.AssignFile(path);
+    file.Rewrite();
+    file.Writeln("nuevo");
+    file.Rewrite();   // an open file is closed and emptied again
+    file.Writeln("otra vez");
+    file.CloseFile();
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("otra vez\r\n"));
+}
+
+// What each operation does on a file that was never opened, or was closed.
+void TestFiles::textFileNotOpen_data()
+{
+    QTest::addColumn<bool>("openedAndClosed");
+    QTest::addColumn<bool>("close");
+    QTest::newRow("write before open") << false << false;
+    QTest::newRow("write after close") << true << false;
+    QTest::newRow("close before open") << false << true;
+    QTest::newRow("second close") << true << true;
+}
+
+void TestFiles::textFileNotOpen()
+{
+    QFETCH(bool, openedAndClosed);
+    QFETCH(bool, close);
+    TTextFile file;
+    file.AssignFile(FDir.filePath("cerrado.txt"));
+    if (openedAndClosed) {
+        file.Rewrite();
+        file.CloseFile();
+    }
+    if (close)
+        QVERIFY_THROWS_EXCEPTION(EInOutError, file.CloseFile());
+    else
+        QVERIFY_THROWS_EXCEPTION(EInOutError, file.Writeln("x"));
+}
+
+void TestFiles::textFileUncreatable()
+{
+    TTextFile unnamed;
+    QVERIFY_THROWS_EXCEPTION(EInOutError, unnamed.Rewrite());
+    TTextFile missingFolder;
+    missingFolder.AssignFile(FDir.filePath("no/existe/archivo.txt"));
+    QVERIFY_THROWS_EXCEPTION(EInOutError, missingFolder.Rewrite());
+    QVERIFY(!missingFolder.IsOpen());
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

@@ -286,8 +286,8 @@ void TestDescription::connectionSettingsOfTheInstallation() {
 
 void TestDescription::newObjectState() {
     QCOMPARE(FLib->gSmCodigoEmpresa, qint16(0));
-    QVERIFY(!FLib->gTxArcErro.isOpen());
-    QVERIFY(!FLib->gTxArcBand.isOpen());
+    QVERIFY(!FLib->gTxArcErro.IsOpen());
+    QVERIFY(!FLib->gTxArcBand.IsOpen());
     QVERIFY(!FLib->gBoBanderasAbierto);
     QVERIFY(!FLib->gBoIndErro);
     QCOMPARE(FLib->gQrTemporalB, nullptr);
