@@ -77,6 +77,7 @@ protected:
 private:
     void EdtCodConcKeyPress(QObject *Sender, QChar &Key);
     void EdtFecNoveKeyPress(QObject *Sender, QChar &Key);
+    QString FiltrarTexto(QObject *pEdit, const QString &pStTexto);
     void AjustarComponentesHeredados();
     void ColocarComponentesAgregados();
     void EnlazarDatos();
