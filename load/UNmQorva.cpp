@@ -391,15 +391,18 @@ void TFrmNmQorva::ValidarObservaciones() {
 void TFrmNmQorva::BitBtnAceptaClick() {
     if (FRunInProgress)   // the run serves the event queue at each row; a second run must not start under it
         return;
-    QScopedValueRollback<bool> running(FRunInProgress, true);
-    Application().Protect([this] {
-        ValidarDatos();
-        BitBtnError->setEnabled(false);
-        gDtHorInic = FechaHoraServidor();
-        DtmGnLibre->InicLog();
-        CargarArchivo();
-        DtmGnLibre->CerrarLog(gDtHorInic, gDtHorFina);
-    });
+    {
+        QScopedValueRollback<bool> running(FRunInProgress, true);
+        Application().Protect([this] {
+            ValidarDatos();
+            BitBtnError->setEnabled(false);
+            gDtHorInic = FechaHoraServidor();
+            DtmGnLibre->InicLog();
+            CargarArchivo();
+            DtmGnLibre->CerrarLog(gDtHorInic, gDtHorFina);
+        });
+    }
+    emit CargueTerminado();
 }
 
 void TFrmNmQorva::CargarArchivo() {

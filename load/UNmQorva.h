@@ -29,7 +29,7 @@ public:
     TDateTime FechaHoraServidor();
 
     // A run serves the event queue at each row; whoever would free the form meanwhile asks the run
-    // to stop at its next row and waits for RunInProgress to turn false.
+    // to stop at its next row and waits for CargueTerminado.
     bool RunInProgress() const { return FRunInProgress; }
     void SolicitarCierre();
 
@@ -61,6 +61,10 @@ public:
     QLabel *Label4 = nullptr;
     QLineEdit *EdtArchivo = nullptr;
     QToolButton *SpBtnAbrir = nullptr;
+
+signals:
+    // Accept has returned: no run is in progress any more.
+    void CargueTerminado();
 
 public slots:   // bound by the <connections> of UNmQorva.ui and by the constructor
     void EdtCodConcChange();
