@@ -24,6 +24,11 @@ class EInOutError : public Exception { public: using Exception::Exception; };
 class EDatabaseError : public Exception { public: using Exception::Exception; };
 // Floating-point division by zero, raised where the division would otherwise give an infinity.
 class EZeroDivide : public Exception { public: using Exception::Exception; };
+// A position outside a list (parameters, grid columns).
+class EListError : public Exception { public: using Exception::Exception; };
+inline EListError ListIndexError(int index) { return EListError(QString("List index out of bounds (%1)").arg(index)); }
+// An object taken as a class it is not of.
+class EInvalidCast : public Exception { public: using Exception::Exception; };
 
 // Characters up to 32 (blanks and control characters) count as blank.
 QString Trim(const QString &s);
