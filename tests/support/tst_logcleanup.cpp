@@ -5,12 +5,11 @@
 #include <QRegularExpression>
 #include <QtTest>
 #include <climits>
-#include "db/DbFixture.h"
+#include "LogDatabase.h"
 #include "platform/report/Report.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 #include "platform/ui/Forms.h"
-#include "suite/appserver/AppServer.h"
 #include "suite/components/VClientDataSet.h"
 #include "suite/components/VDCOMConnection.h"
 #include "suite/components/VQuery.h"
@@ -58,17 +57,13 @@ private slots:
     void serverFailure();
 
 private:
-    int Count(const QString &sql);
-    void RunDirect(const QString &sql);
+    int Count(const QString &sql) { return FDb->Count(sql); }
     void AddRegistryEntry(qint16 company, int process, const QString &user);
     QStringList ReportedServerLines();
-    bool Postgres() const { return FDatabase->Settings.Driver == TDatabaseSettings::PostgreSQL; }
 
     QTemporaryDir FHome;
-    std::unique_ptr<TTestDatabase> FDatabase;
-    std::unique_ptr<TAppServer> FServer;
+    std::unique_ptr<TLogDatabase> FDb;
     std::unique_ptr<VDCOMConnection> FDcom;
-    std::unique_ptr<VDatabase> FConexion;
     std::unique_ptr<VClientDataSet> FQryGnEmpre;
     std::unique_ptr<TDtmGnLibre> FLib;
     int FSession = 0;
@@ -84,41 +79,25 @@ void TestLogCleanup::initTestCase_data() { AddEngineRows(); }
 void TestLogCleanup::init() {
     SKIP_UNAVAILABLE_ENGINE();
     QFETCH_GLOBAL(QString, engine);
-    FDatabase = std::make_unique<TTestDatabase>(engine);
-    FServer = std::make_unique<TAppServer>(FDatabase->Settings, FDatabase->User, FDatabase->Password);
-    FServer->InstallSchema(true);
+    FDb = std::make_unique<TLogDatabase>(engine);
     FDcom = std::make_unique<VDCOMConnection>();
-    FDcom->setAppServer(FServer.get());
-    FConexion = std::make_unique<VDatabase>();
-    FConexion->setParams(FDatabase->ConnectionParams());
+    FDcom->setAppServer(&FDb->Server);
     FLib = std::make_unique<TDtmGnLibre>();
-    FSession = FServer->NuevaSesion(Empresa, Usuario, Programa);
+    FSession = FDb->Server.NuevaSesion(Empresa, Usuario, Programa);
 }
 
 void TestLogCleanup::cleanup() {
     Application().setModalHook(nullptr);
     FLib.reset();
     FQryGnEmpre.reset();
-    FConexion.reset();
     FDcom.reset();
-    FServer.reset();
-    FDatabase.reset();
-}
-
-int TestLogCleanup::Count(const QString &sql) {
-    return int(VarToInt(FConexion->Execute(sql, TParams()).Rows.value(0).value(0)));
-}
-
-void TestLogCleanup::RunDirect(const QString &sql) {
-    FConexion->Open();
-    FConexion->Backend()->Execute(sql, {});
+    FDb.reset();
 }
 
 void TestLogCleanup::AddRegistryEntry(qint16 company, int process, const QString &user) {
-    FConexion->Backend()->Execute("INSERT INTO GN_RGPRO (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_IPRO, COD_USUA, "
+    FDb->RunDirect("INSERT INTO GN_RGPRO (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_IPRO, COD_USUA, "
                                   "COD_PROG, FEC_PROC) VALUES (?, ?, 'A', ?, ?, ?, ?, ?)",
-                                  {user, VarFromDateTime(Now()), int(company), process, user, Programa,
-                                   VarFromDateTime(DiaProceso)});
+                   {user, VarFromDateTime(Now()), int(company), process, user, Programa, VarFromDateTime(DiaProceso)});
 }
 
 // The server lines of the error report of the session, line by line.
@@ -150,14 +129,14 @@ QStringList TestLogCleanup::ReportedServerLines() {
 // A process logs in both modes, the report prints its lines, the clean-up deletes them with their
 // log session, and the report prints none; another session of the same user keeps its lines.
 void TestLogCleanup::logToReportAndBack() {
-    const int otherSession = FServer->NuevaSesion(Empresa, Usuario, Programa);
-    FLib->InicLog(Programa, Empresa, otherSession, FConexion.get(), Usuario, DiaProceso, QString(), 1);
+    const int otherSession = FDb->Server.NuevaSesion(Empresa, Usuario, Programa);
+    FLib->InicLog(Programa, Empresa, otherSession, &FDb->Conexion, Usuario, DiaProceso, QString(), 1);
     FLib->GrabarLog(9001, "de otra sesión");
 
-    FLib->InicLog(Programa, Empresa, FSession, FConexion.get(), Usuario, DiaProceso, QString(), 1);
+    FLib->InicLog(Programa, Empresa, FSession, &FDb->Conexion, Usuario, DiaProceso, QString(), 1);
     FLib->GrabarLog(1001, "El empleado no tiene contrato activo");
     FLib->GrabarLogQ2("Fila 3 sin total");
-    FLib->InicLogCache(Programa, Empresa, FSession, FConexion.get(), Usuario, DiaProceso, QString(), 2);
+    FLib->InicLogCache(Programa, Empresa, FSession, &FDb->Conexion, Usuario, DiaProceso, QString(), 2);
     FLib->GrabarLog(1002, "Servicio desconocido");
     FLib->GrabarLogQ2("Fila 9 sin empleado");
     FLib->AplicarLogCache();
@@ -186,7 +165,6 @@ void TestLogCleanup::registryEntryOfItsKeyOnly() {
     QFETCH(QString, user);
     QFETCH(QString, program);
     QFETCH(bool, deleted);
-    FConexion->Open();
     AddRegistryEntry(Empresa, FSession, Usuario);
     AddRegistryEntry(Empresa, FSession + 1, Usuario);
     AddRegistryEntry(Empresa + 1, FSession, Usuario);
@@ -215,24 +193,13 @@ void TestLogCleanup::serverFailure() {
     QFETCH(bool, dropped);
     QFETCH(QString, prefix);
     QFETCH(int, linesLeft);
-    FLib->InicLog(Programa, Empresa, FSession, FConexion.get(), Usuario, DiaProceso, QString(), 1);
+    FLib->InicLog(Programa, Empresa, FSession, &FDb->Conexion, Usuario, DiaProceso, QString(), 1);
     FLib->GrabarLog(1, "una línea");
-    QString reason;
-    if (dropped) {
-        RunDirect("DROP TABLE " + table);
-        reason = table;
-    } else if (Postgres()) {
-        RunDirect("CREATE FUNCTION NO_BORRAR() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
-                  "RAISE EXCEPTION 'borrado no permitido'; END $f$");
-        RunDirect(QString("CREATE TRIGGER T_NO_BORRAR BEFORE DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION NO_BORRAR()")
-                      .arg(table));
-        reason = "borrado no permitido";
-    } else {
-        RunDirect(QString("CREATE TRIGGER T_NO_BORRAR BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, "
-                          "'borrado no permitido'); END")
-                      .arg(table));
-        reason = "borrado no permitido";
-    }
+    const QString reason = dropped ? table : QStringLiteral("borrado no permitido");
+    if (dropped)
+        FDb->RunDirect("DROP TABLE " + table);
+    else
+        FDb->Refuse(table, "DELETE", QString(), reason);
     try {
         if (table == "GN_RGPRO")
             FLib->LimpiarRegistroProc(FDcom.get(), Empresa, FSession, Usuario, Programa);

@@ -7,12 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
-#include "db/DbFixture.h"
+#include "LogDatabase.h"
 #include "db/RecordingSqlBackend.h"
 #include "platform/db/ADSql.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
-#include "suite/appserver/AppServer.h"
 #include "suite/components/VClientDataSet.h"
 #include "suite/components/VQuery.h"
 #include "support/UGnLibre.h"
@@ -79,17 +78,12 @@ private slots:
 
 private:
     void Start(bool cache, const QString &program = Programa, const QString &user = Usuario, qint32 thread = Hilo);
-    TSqlResult Select(const QString &sql);
     QStringList Texts();
-    int RowCount();
-    void Refuse(const QString &event);
-    void RunDirect(const QString &sql);
-    bool Postgres() const;
+    int RowCount() { return FDb->Count("SELECT COUNT(*) FROM GN_DLOGE"); }
+    void RefuseRejected(const QString &event);
 
     QTemporaryDir FHome;
-    std::unique_ptr<TTestDatabase> FDatabase;
-    std::unique_ptr<TAppServer> FServer;
-    std::unique_ptr<VDatabase> FConexion;
+    std::unique_ptr<TLogDatabase> FDb;
     std::unique_ptr<TDtmGnLibre> FLib;
 };
 
@@ -103,59 +97,31 @@ void TestServerLog::initTestCase_data() { AddEngineRows(); }
 void TestServerLog::init() {
     SKIP_UNAVAILABLE_ENGINE();
     QFETCH_GLOBAL(QString, engine);
-    FDatabase = std::make_unique<TTestDatabase>(engine);
-    FServer = std::make_unique<TAppServer>(FDatabase->Settings, FDatabase->User, FDatabase->Password);
-    FServer->InstallSchema(true);
-    FConexion = std::make_unique<VDatabase>();
-    FConexion->setParams(FDatabase->ConnectionParams());
+    FDb = std::make_unique<TLogDatabase>(engine);
     FLib = std::make_unique<TDtmGnLibre>();
 }
 
 void TestServerLog::cleanup() {
     FLib.reset();
-    FConexion.reset();
-    FServer.reset();
-    FDatabase.reset();
+    FDb.reset();
 }
-
-bool TestServerLog::Postgres() const { return FDatabase->Settings.Driver == TDatabaseSettings::PostgreSQL; }
 
 void TestServerLog::Start(bool cache, const QString &program, const QString &user, qint32 thread) {
     if (cache)
-        FLib->InicLogCache(program, Empresa, Sesion, FConexion.get(), user, DiaProceso, "SELECT 1", thread);
+        FLib->InicLogCache(program, Empresa, Sesion, &FDb->Conexion, user, DiaProceso, "SELECT 1", thread);
     else
-        FLib->InicLog(program, Empresa, Sesion, FConexion.get(), user, DiaProceso, "SELECT 1", thread);
+        FLib->InicLog(program, Empresa, Sesion, &FDb->Conexion, user, DiaProceso, "SELECT 1", thread);
 }
-
-TSqlResult TestServerLog::Select(const QString &sql) { return FConexion->Execute(sql, TParams()); }
 
 QStringList TestServerLog::Texts() {
     QStringList texts;
-    for (const QVector<QVariant> &row : Select("SELECT TXT_ERRO FROM GN_DLOGE ORDER BY RMT_ERRO").Rows)
+    for (const QVector<QVariant> &row : FDb->Select("SELECT TXT_ERRO FROM GN_DLOGE ORDER BY RMT_ERRO").Rows)
         texts << row[0].toString();
     return texts;
 }
 
-int TestServerLog::RowCount() { return int(VarToInt(Select("SELECT COUNT(*) FROM GN_DLOGE").Rows[0][0])); }
-
-// Statements of the test's own making (triggers, a dropped table) go to the engine as written.
-void TestServerLog::RunDirect(const QString &sql) {
-    FConexion->Open();
-    FConexion->Backend()->Execute(sql, {});
-}
-
-// The database refuses to insert or update (event) a log row whose text holds RECHAZO.
-void TestServerLog::Refuse(const QString &event) {
-    if (!Postgres()) {
-        RunDirect(QString("CREATE TRIGGER T_RECHAZO_%1 BEFORE %1 ON GN_DLOGE WHEN NEW.TXT_ERRO LIKE '%RECHAZO%' "
-                          "BEGIN SELECT RAISE(ABORT, 'linea rechazada'); END")
-                      .arg(event));
-        return;
-    }
-    RunDirect("CREATE OR REPLACE FUNCTION RECHAZAR_LINEA() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
-              "IF NEW.TXT_ERRO LIKE '%RECHAZO%' THEN RAISE EXCEPTION 'linea rechazada'; END IF; RETURN NEW; END $f$");
-    RunDirect(QString("CREATE TRIGGER T_RECHAZO_%1 BEFORE %1 ON GN_DLOGE FOR EACH ROW EXECUTE FUNCTION RECHAZAR_LINEA()")
-                  .arg(event));
+void TestServerLog::RefuseRejected(const QString &event) {
+    FDb->Refuse("GN_DLOGE", event, "NEW.TXT_ERRO LIKE '%RECHAZO%'", "linea rechazada");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,7 +144,7 @@ void TestServerLog::startFindsTheProgram() {
     QFETCH(QString, program);
     QFETCH(QString, logged);
     if (!master.isEmpty())
-        RunDirect(QString("INSERT INTO GN_PROGR (COD_PROG, NOM_PROG) VALUES ('%1', 'NOMINA')").arg(master));
+        FDb->RunDirect(QString("INSERT INTO GN_PROGR (COD_PROG, NOM_PROG) VALUES ('%1', 'NOMINA')").arg(master));
     if (logged.isEmpty()) {
         try {
             Start(false, program);
@@ -206,7 +172,7 @@ void TestServerLog::startHandsTheConnectionToEveryQuery() {
     FLib->GrabarLogCli(1, "de la lista");
     Start(false);
     for (TADQuery *query : FLib->findChildren<TADQuery *>())
-        QCOMPARE(query->Connection(), static_cast<TADConnection *>(FConexion.get()));
+        QCOMPARE(query->Connection(), static_cast<TADConnection *>(&FDb->Conexion));
     QCOMPARE(FLib->CdsRptErrores->RecordCount(), 0);   // the error list starts empty
     QVERIFY(!FLib->gBoIndErro);
 }
@@ -231,15 +197,15 @@ void TestServerLog::programFromExecutable_data() {
 void TestServerLog::programFromExecutable() {
     QFETCH(QString, executable);
     QFETCH(QString, logged);
-    if (Postgres())
+    if (FDb->Postgres())
         QSKIP("the executable's name does not depend on the engine");
-    RunDirect("INSERT INTO GN_PROGR (COD_PROG, NOM_PROG) VALUES ('PAYRUN', 'NOMINA')");
+    FDb->RunDirect("INSERT INTO GN_PROGR (COD_PROG, NOM_PROG) VALUES ('PAYRUN', 'NOMINA')");
     QTemporaryDir bin;
     const QString copy = bin.filePath(executable);
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(ChildDatabase, FDatabase->Settings.File);
+    environment.insert(ChildDatabase, FDb->Database.Settings.File);
     child.setProcessEnvironment(environment);
     child.start(copy, {});
     QVERIFY(child.waitForFinished(30000));
@@ -288,7 +254,7 @@ void TestServerLog::directModeInsertsThenAppends() {
     FLib->GrabarLogQ2(Repeated(1500));
     FLib->GrabarLog("E", "tercera");
     const TSqlResult rows =
-        Select("SELECT ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, FEC_PROC, RMT_ERRO, "
+        FDb->Select("SELECT ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, FEC_PROC, RMT_ERRO, "
                "RMT_THRD, TXT_ERRO FROM GN_DLOGE");
     QCOMPARE(rows.Rows.size(), 1);
     const QVector<QVariant> &row = rows.Rows[0];
@@ -327,7 +293,7 @@ void TestServerLog::directModeKey() {
     Start(false);
     FLib->GrabarLog(1, "primera");
     FLib->gStCodUsua.clear();
-    FLib->InicLog(program, Empresa, Sesion, FConexion.get(), user, DiaProceso + 1, QString(), thread);
+    FLib->InicLog(program, Empresa, Sesion, &FDb->Conexion, user, DiaProceso + 1, QString(), thread);
     FLib->GrabarLog(2, "segunda");
     QCOMPARE(RowCount(), rows);
 }
@@ -351,7 +317,7 @@ void TestServerLog::cacheModeSendsEveryFifty() {
     QCOMPARE(texts[0], QStringLiteral("<b>1:</b>  linea"));
     QCOMPARE(texts[49], QStringLiteral("linea 50"));
     QCOMPARE(texts[59], QStringLiteral("<b>60:</b>  linea"));
-    const TSqlResult key = Select("SELECT DISTINCT ACT_USUA, ACT_ESTA, COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, "
+    const TSqlResult key = FDb->Select("SELECT DISTINCT ACT_USUA, ACT_ESTA, COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, "
                                   "FEC_PROC, RMT_THRD FROM GN_DLOGE");
     QCOMPARE(key.Rows.size(), 1);
     QCOMPARE(VarToStr(key.Rows[0][1]) + VarToStr(key.Rows[0][5]), "A" + Programa);
@@ -364,7 +330,7 @@ void TestServerLog::cacheModeSendsEveryFifty() {
 // Rows the database refuses stay in the cache; while 50 or more are pending, every line sends them
 // again with itself.
 void TestServerLog::failedCachedRowsStayPending() {
-    Refuse("INSERT");
+    RefuseRejected("INSERT");
     Start(true);
     for (int i = 1; i <= 50; ++i)
         FLib->GrabarLog(i, "RECHAZO");
@@ -375,7 +341,7 @@ void TestServerLog::failedCachedRowsStayPending() {
         QCOMPARE(RowCount(), i);
         QCOMPARE(FLib->QryInsGnDlogeCache->ChangeCount(), 50);
     }
-    RunDirect(Postgres() ? "DROP TRIGGER T_RECHAZO_INSERT ON GN_DLOGE" : "DROP TRIGGER T_RECHAZO_INSERT");
+    FDb->Allow("GN_DLOGE", "INSERT");
     FLib->GrabarLog(104, "aceptada");
     QCOMPARE(FLib->QryInsGnDlogeCache->ChangeCount(), 0);
     QCOMPARE(RowCount(), 54);
@@ -416,9 +382,9 @@ void TestServerLog::failures() {
     QFETCH(QString, prefix);
     QFETCH(QString, reason);
     if (refused == "DROP")
-        RunDirect("DROP TABLE GN_DLOGE");
+        FDb->RunDirect("DROP TABLE GN_DLOGE");
     else
-        Refuse(refused);
+        RefuseRejected(refused);
     Start(cache);
     if (!second.isEmpty())
         FLib->GrabarLog(1, "aceptada");
