@@ -75,6 +75,7 @@ QString DateTimeToStr(TDateTime value);
 QString TimeToStr(TDateTime value);
 
 // Only the letters a to z and A to Z change; every other character stays as it is.
+QChar UpCase(QChar c);
 QString UpperCase(const QString &s);
 QString LowerCase(const QString &s);
 // Case-insensitive replacement of every occurrence, scanning once left to right.
