@@ -13,9 +13,11 @@
 class TField;
 class TDataSet;
 class TClientDataSet;
+class TADConnection;
+class TADQuery;
+class TADAutoIncField;
 class TCustomRemoteServer;
 class TZorbixDBgrid;
-class TADQuery;
 class VDatabase;
 class VQuery;
 class VClientDataSet;
@@ -67,7 +69,7 @@ public:
     TField *QryInsGnDlogeCacheCOD_USUA = nullptr;
     TField *QryInsGnDlogeCacheCOD_PROG = nullptr;
     TField *QryInsGnDlogeCacheFEC_PROC = nullptr;
-    TField *QryInsGnDlogeCacheRMT_ERRO = nullptr;
+    TADAutoIncField *QryInsGnDlogeCacheRMT_ERRO = nullptr;
     TField *QryInsGnDlogeCacheRMT_THRD = nullptr;
     TField *QryInsGnDlogeCacheTXT_ERRO = nullptr;
     VQuery *QryTemporal = nullptr;
@@ -138,6 +140,17 @@ public:
     void CopiarErrores(const QString &pStErrores);
     bool EsNumero(const QVariant &pVrNumero);
 
+    // Server error log
+    void InicLog(const QString &pStNomProg, qint16 pSmCodigoEmpresa, qint32 pInSessionID, VDatabase *pDataBase,
+                 const QString &pStCodUsua, TDateTime pDtFecProc, const QString &pStSqlQbe, qint32 pInThreadID);
+    void InicLogCache(const QString &pStNomProg, qint16 pSmCodigoEmpresa, qint32 pInSessionID, VDatabase *pDataBase,
+                      const QString &pStCodUsua, TDateTime pDtFecProc, const QString &pStSqlQbe, qint32 pInThreadID);
+    void GrabarLog(const QVariant &pVaCodigo, const QString &pStMenErro);
+    void GrabarLogQ2(const QString &pStMenErro);
+    void AplicarLogCache();
+    // One line of gTxArcErro, which the calling process names, opens and closes.
+    void GrabarTitulo(const QString &pStMenErro);
+
     // Error report
     TfrxReport *RptErrores = nullptr;
     TfrxDBDataset *frxDtsErrorres = nullptr;
@@ -145,6 +158,12 @@ public:
     TfrxDBDataset *frxDtsGnEmpre = nullptr;
     void GenerarRptError(int pInSessionID, VClientDataSet *pQryGnEmpre, bool pBoCliente);
     Q_INVOKABLE void RptErroresGetValue(const QString &VarName, QVariant &Value);
+
+    // Log clean-up
+    void LimpiarLogErrores(TCustomRemoteServer *pDcomCnction, qint16 pSmCodEmpr, qint32 pInSessionID,
+                           const QString &pStCodUsua, const QString &pStCodProg);
+    void LimpiarRegistroProc(TCustomRemoteServer *pDcomCnction, qint16 pSmCodEmpr, qint32 pInSessionID,
+                             const QString &pStCodUsua, const QString &pStCodProg);
 
     // Dates, calendars and stopwatches
     quint16 Year(TDateTime pTDFecha);
@@ -206,8 +225,16 @@ public:
 private:
     bool gBoCacheLogErrores = false;
 
+    static constexpr int LargoLineaError = 1024;
+
     QString DepurarMensajeError(const QString &pStMensaje);
+    // "<b>" + code + ":</b>  " + message, the code written as the error lines write it.
+    QString LineaError(const QVariant &pVaCodigo, const QString &pStMensaje);
     void AgregarLineaError(const QString &pStLinea);
+    TADConnection *ConexionLog() const;
+    void GrabarLineaLog(const QString &pStNueva, const QString &pStAgregada);
+    void AgregarFilaCache(const QString &pStTexto);
+    void GrabarLineaDirecta(const QString &pStNueva, const QString &pStAgregada);
     void FindComponents();
 };
 
