@@ -6,6 +6,7 @@
 #include <functional>
 #include <numeric>
 #include "DbFixture.h"
+#include "DirectQuery.h"
 #include "platform/db/ADSql.h"
 #include "platform/db/RunningNumbers.h"
 #include "platform/rtl/SysUtils.h"
@@ -77,14 +78,7 @@ class TestRunningNumbers : public QObject {
     std::unique_ptr<TTestDatabase> FDb;
     std::unique_ptr<TADConnection> FDirect;
 
-    QVariant Value(const QString &sql) {
-        TADQuery q;
-        q.setConnection(FDirect.get());
-        q.setSQL({sql});
-        q.Open();
-        return q.IsEmpty() ? QVariant() : q.FieldByNumber(0)->Value();
-    }
-    int Count(const QString &sql) { return int(VarToInt(Value(sql))); }
+    int Count(const QString &sql) { return FirstInteger(*FDirect, sql); }
     bool IsPostgres() const {
         QFETCH_GLOBAL(QString, engine);
         return engine == "postgresql";

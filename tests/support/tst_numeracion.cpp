@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include "db/DbFixture.h"
+#include "db/DirectQuery.h"
 #include "db/RecordingSqlBackend.h"
 #include "platform/db/ADSql.h"
 #include "platform/rtl/SysUtils.h"
@@ -34,14 +35,8 @@ class TestNumeracion : public QObject {
     std::unique_ptr<TDtmGnLibre> FLib;
 
     void Exec(const QString &sql) { FDirect->ExecSQL(sql); }
-    QVariant Value(const QString &sql) {
-        TADQuery q;
-        q.setConnection(FDirect.get());
-        q.setSQL({sql});
-        q.Open();
-        return q.IsEmpty() ? QVariant() : q.FieldByNumber(0)->Value();
-    }
-    int Count(const QString &sql) { return int(VarToInt(Value(sql))); }
+    QVariant Value(const QString &sql) { return FirstValue(*FDirect, sql); }
+    int Count(const QString &sql) { return FirstInteger(*FDirect, sql); }
     void AddFlagRow(int company, int number) {
         Exec(QString("INSERT INTO GN_DLOGF (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, "
                      "FEC_PROC, RMT_FLAG, TXT_FLAG) VALUES ('ana', '2024-03-05 00:00:00.000', 'A', %1, 1, 'ana', "
