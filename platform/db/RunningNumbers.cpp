@@ -108,7 +108,8 @@ private:
     TSqlBackend &FBackend;
 };
 
-qint64 StoredNumber(const std::optional<QVariant> &value) {
+// A number read, NULL and no row counting as 0.
+qint64 NumberOrZero(const std::optional<QVariant> &value) {
     return value && !VarIsClear(*value) ? VarToInt(*value) : 0;
 }
 
@@ -125,7 +126,7 @@ int Draw(TStatements &statements, const TRunningNumberKey &key) {
         const std::optional<QVariant> stored =
             statements.ReadFirst(readStored, {{"P_COD_EMPR", company}, {"P_NOM_TABL", table}});
         const qint64 next =
-            qMax(StoredNumber(stored), StoredNumber(statements.ReadFirst(highest, {{"P_COD_EMPR", company}}))) + 1;
+            qMax(NumberOrZero(stored), NumberOrZero(statements.ReadFirst(highest, {{"P_COD_EMPR", company}}))) + 1;
         if (next > std::numeric_limits<qint32>::max())
             throw EDatabaseError(QString("La tabla %1 de la empresa %2 no tiene más números disponibles.")
                                      .arg(key.Table)
