@@ -11,7 +11,10 @@
 #include "platform/rtl/TextFiles.h"
 
 class TField;
+class TDataSet;
 class TClientDataSet;
+class TCustomRemoteServer;
+class TZorbixDBgrid;
 class TADQuery;
 class VDatabase;
 class VQuery;
@@ -194,6 +197,23 @@ public:
     TArrayPalabras SepararPalabras(const QString &pStFrase);
     TArrayVar IntersecRangNum(const QVariant &pVrRango1Izq, const QVariant &pVrRango1Der, const QVariant &pVrRango2Izq,
                               const QVariant &pVrRango2Der);
+
+    // Query, data-set and grid helpers
+    void ReConsultar(TClientDataSet *pQryConsulta, const QVariantList &pArrValores);
+    void ReConsultar(TADQuery *pQryConsulta, const QVariantList &pArrValores);
+    void ReConsultar(TClientDataSet *pQryConsulta, const QVariantList &pArrValores, bool pBoForzar);
+    void ReConsultar(TADQuery *pQryConsulta, const QVariantList &pArrValores, bool pBoForzar);
+    TDataSet *BuscarDataset(TDataSet *pDataset);
+    int NumeroColumna(TZorbixDBgrid *Grilla, const QString &NomCampo);
+    QString SentenciaWhere(VClientDataSet *pQry);
+    void VerOrden(VQuery *pQuery, const QString &pStFiltro);
+
+    // Political-division lookups
+    void LocalQuerys(TCustomRemoteServer *DComConnection, const QVariant &Pais, const QVariant &Dpto,
+                     const QVariant &Mpio, const QVariant &Loca, QString &NomPais, QString &NomDpto, QString &NomMpio,
+                     QString &NomLoca);
+    void DiviPol(TCustomRemoteServer *pRemoteServer, TDataSet *pQryDestino, const QVariantList &pArrCodigos,
+                 const QStringList &pArrCampos);
 
 private:
     bool gBoCacheLogErrores = false;

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <limits>
+#include <optional>
 #include "platform/db/RunningNumbers.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
@@ -408,23 +410,44 @@ QVariant TAppServer::EjecutarSQL(QVariantList &args) {
     }
 }
 
-// Name of the division at level 0 (country) to 3 (locality) of the codes.
+// Name of the division at level 0 (country) to 3 (locality) of the codes, as the support library
+// finds it in its own lists of the same tables: only rows whose own code is above 0, "NO EXISTE"
+// for codes that no row matches (a code that is no number, or that the 16-bit code columns cannot
+// hold, included), and no name for locality 0. A Null code counts as 0, as clients send it.
 QString TAppServer::DivisionName(const QVariantList &codes, int level) {
-    Open();
     static const char *const statements[] = {
         "SELECT NOM_PAIS FROM GN_PAISE WHERE COD_PAIS = ?",
-        "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = ? AND COD_DPTO = ? AND COD_MPIO = 0 AND COD_LOCA = 0",
+        // a department is any row of municipality 0; its own row, of locality 0, comes first
+        "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = ? AND COD_DPTO = ? AND COD_MPIO = 0 ORDER BY COD_LOCA",
         "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = ? AND COD_DPTO = ? AND COD_MPIO = ? AND COD_LOCA = 0",
         "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = ? AND COD_DPTO = ? AND COD_MPIO = ? AND COD_LOCA = ?"};
-    QVariantList values;
-    for (int i = 0; i <= level; ++i)
-        values << QVariant(int(VarToInt(codes[i])));
-    if (level == 3 && values[3].toInt() == 0)   // no locality
+    const QString noName = "NO EXISTE";
+    auto code = [&](int i) -> std::optional<qint64> {
+        if (VarIsClear(codes[i]))
+            return 0;
+        try {
+            const qint64 value = VarToInt(codes[i]);
+            if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+                return std::nullopt;
+            return value;
+        } catch (const EVariantError &) {
+            return std::nullopt;
+        }
+    };
+    if (level == 3 && (VarIsClear(codes[3]) || VarSameValue(codes[3], 0)))
         return QString();
-    if (values[level].toInt() <= 0)
-        return "NO EXISTE";
+    QVariantList values;
+    for (int i = 0; i <= level; ++i) {
+        const std::optional<qint64> value = code(i);
+        if (!value)
+            return noName;
+        values << QVariant(qlonglong(*value));
+    }
+    if (values[level].toLongLong() <= 0)
+        return noName;
+    Open();
     const QVariant name = FirstValue(FWriter->Execute(statements[level], values));
-    return VarIsClear(name) ? QString("NO EXISTE") : VarToStr(name);
+    return VarIsClear(name) ? noName : VarToStr(name);
 }
 
 QVariant TAppServer::DiviPol(QVariantList &args) {
