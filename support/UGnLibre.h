@@ -165,6 +165,18 @@ public:
     void LimpiarRegistroProc(TCustomRemoteServer *pDcomCnction, qint16 pSmCodEmpr, qint32 pInSessionID,
                              const QString &pStCodUsua, const QString &pStCodProg);
 
+    // Running numbers and sequenced file names
+    int GenerarRMT(const QVariant &pDataIn);
+    QString GenerarSecuenciaArchivo(const QString &pStFileName, bool pBoUseExist);
+    void GenerarSecuenciaArchivo(const QString &pStFileName, const QString &pStFileExt, QString &pStArchivoError);
+    bool ArchivoenUso(const QString &pStFileName);
+
+    // Process flags log
+    void InicBanderas(const QString &pStArchivoBanderas, VDatabase *pDataBase, const QString &pStCodUsua,
+                      TDateTime pDtFecProc);
+    void GenerarBandera(const QString &pStMenBand);
+    void CerrarBanderas(TDateTime pDtHorInic, TDateTime pDtHorFina);
+
     // Dates, calendars and stopwatches
     quint16 Year(TDateTime pTDFecha);
     quint16 Month(TDateTime pTDFecha);

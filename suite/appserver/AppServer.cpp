@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <limits>
 #include <optional>
+#include "platform/db/RunningNumbers.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
@@ -60,10 +61,6 @@ QString ColumnOf(const TAppServer::TProvider &provider, const QString &fieldName
             return c;
     throw EDatabaseError(QString("%1 is not a column of %2").arg(fieldName, provider.Table));
 }
-
-// Lock classes of the numbering on PostgreSQL: one advisory lock per company and numbered table.
-constexpr int NovedLock = 1;
-constexpr int SessionLock = 2;
 
 // What a statement is: its first word and whether it is one statement (a trailing ";" allowed).
 struct TStatementShape {
@@ -336,30 +333,11 @@ void TAppServer::AS_ApplyInsert(const QString &providerName, const QVector<TFiel
     const int company = int(VarToInt(values[plan.CompanyAt]));
     int number = 0;
     WriteTransaction([&] {
-        number = NextNumber(company, "NM_NOVED", "RMT_NOVE", NovedLock);
+        number = NextRunningNumber(*FWriter, {company, "NM_NOVED", "RMT_NOVE"});
         bound[plan.NumberAt] = number;
         FWriter->Execute(plan.Sql, bound);
     });
     values[plan.NumberAt] = number;
-}
-
-// One above both the stored running number and the table's highest for the company; runs inside
-// a write transaction, which keeps a second workstation out until the number is used.
-int TAppServer::NextNumber(int company, const QString &table, const QString &column, int lockClass) {
-    if (!FWriter->IsSQLite())
-        FWriter->Execute("SELECT pg_advisory_xact_lock(?, ?)", {lockClass, company});
-    const TSqlResult stored =
-        FWriter->Execute("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = ? AND NOM_TABL = ?", {company, table});
-    const QVariant top =
-        FirstValue(FWriter->Execute(QString("SELECT MAX(%1) FROM %2 WHERE COD_EMPR = ?").arg(column, table), {company}));
-    const QVariant storedMax = FirstValue(stored);
-    const qint64 highest = qMax(VarIsClear(storedMax) ? 0 : VarToInt(storedMax), VarIsClear(top) ? 0 : VarToInt(top));
-    const int next = int(highest + 1);
-    if (stored.Rows.isEmpty())
-        FWriter->Execute("INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (?, ?, ?)", {company, table, next});
-    else
-        FWriter->Execute("UPDATE GN_CORMT SET RMT_MAXI = ? WHERE COD_EMPR = ? AND NOM_TABL = ?", {next, company, table});
-    return next;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -388,7 +366,7 @@ int TAppServer::NuevaSesion(int codEmpr, const QString &codUsua, const QString &
     const QVariant now = VarFromDateTime(BuscarFechaServidor());
     int session = 0;
     WriteTransaction([&] {
-        session = NextNumber(codEmpr, "GN_LOGPR", "RMT_LOGP", SessionLock);
+        session = NextRunningNumber(*FWriter, {codEmpr, "GN_LOGPR", "RMT_LOGP"});
         FWriter->Execute("INSERT INTO GN_LOGPR (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, "
                          "FEC_INIC) VALUES (?, ?, 'A', ?, ?, ?, ?, ?)",
                          {codUsua.left(8), now, codEmpr, session, codUsua.left(8), codProg.left(8), now});
