@@ -247,6 +247,8 @@ private:
     void GrabarLineaLog(const QString &pStNueva, const QString &pStAgregada);
     void AgregarFilaCache(const QString &pStTexto);
     void GrabarLineaDirecta(const QString &pStNueva, const QString &pStAgregada);
+    // The file name of the running executable, every ".exe" in it taken out, in any letter case.
+    static QString ProgramaDelEjecutable();
     void FindComponents();
 };
 

@@ -2,7 +2,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
 #include "suite/components/VQuery.h"
 #include "support/UGnLibre.h"
 
@@ -34,8 +33,7 @@ void TDtmGnLibre::InicBanderas(const QString &pStArchivoBanderas, VDatabase *pDa
     gQrTemporalB = new VQuery;
     gQrTemporalB->setConnection(DBGnLibre);
     if (gStCodProg.isEmpty())
-        gStCodProg = StringReplaceAllIgnoreCase(QFileInfo(TApplication::Instance().ExeName()).fileName(),
-                                                QStringLiteral(".exe"), QString());
+        gStCodProg = ProgramaDelEjecutable();
     if (gStCodUsua.isEmpty())
         gStCodUsua = pStCodUsua;
     gDtFecProc = pDtFecProc;

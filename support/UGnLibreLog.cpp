@@ -23,12 +23,6 @@ bool EsSqlServer(const TADConnection *conexion) {
 
 bool EsOracle(const TADConnection *conexion) { return SqlDialect(conexion->DriverName()) == TSqlDialect::Oracle; }
 
-// The file name of the running executable, every ".exe" in it taken out.
-QString ProgramaDelEjecutable() {
-    return StringReplaceAllIgnoreCase(QFileInfo(Application().ExeName()).fileName(), QStringLiteral(".exe"),
-                                      QString());
-}
-
 QStringList SentenciaAgregar(const QString &driverName) {
     return {QStringLiteral(" UPDATE GN_DLOGE SET "),
             SqlDialect(driverName) == TSqlDialect::MSSQL
@@ -201,6 +195,11 @@ void TDtmGnLibre::AgregarFilaCache(const QString &pStTexto) {
     }
     if (QryInsGnDlogeCache->ChangeCount() >= LineasPorEnvio)
         AplicarLogCache();
+}
+
+QString TDtmGnLibre::ProgramaDelEjecutable() {
+    return StringReplaceAllIgnoreCase(QFileInfo(Application().ExeName()).fileName(), QStringLiteral(".exe"),
+                                      QString());
 }
 
 void TDtmGnLibre::GrabarLineaDirecta(const QString &pStNueva, const QString &pStAgregada) {
