@@ -35,6 +35,9 @@ public:
     // sql holds positional "?" marks, one value each. Raises EDatabaseError with the database's text.
     virtual TSqlResult Execute(const QString &sql, const QVariantList &values) = 0;
     virtual void StartTransaction() = 0;
+    // Holds the write lock from the start where the engine takes it late (SQLite); a plain
+    // transaction elsewhere.
+    virtual void StartWriteTransaction() { StartTransaction(); }
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
 };
@@ -44,8 +47,9 @@ class TSQLiteConnection;
 
 // SQLite (DriverID "SQLite", DATABASE the file) and PostgreSQL (DriverID "PG", SERVER, Port,
 // DATABASE, USER_NAME, PASSWORD) through QtSql; PostgreSQL's statements go through libpq
-// (PgConnection.h), SQLite's through SQLite's own interface (SQLiteConnection.h). "ReadOnly" "True" opens a connection that refuses every write, by default
-// on PostgreSQL; "StatementTimeout" gives PostgreSQL a limit in milliseconds for each statement.
+// (PgConnection.h), SQLite's through SQLite's own interface (SQLiteConnection.h). "ReadOnly"
+// "True" opens a connection that refuses every write, by default on PostgreSQL; "StatementTimeout"
+// gives PostgreSQL a limit in milliseconds for each statement.
 // SQLite connections know CHR(n).
 //
 // Date-times are written and bound one way on both engines, as the text "yyyy-MM-dd hh:mm:ss.zzz",
@@ -64,7 +68,7 @@ public:
     void Commit() override;
     void Rollback() override;
     // SQLite: takes the write lock at once, so that two writers never read the same state.
-    void StartWriteTransaction();
+    void StartWriteTransaction() override;
     // A mark inside a transaction that RollbackToSavepoint goes back to, undoing what followed it
     // and nothing before; marks nest, and the latest is the one gone back to.
     void Savepoint();
