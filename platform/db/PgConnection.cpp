@@ -210,6 +210,8 @@ void TPgConnection::RunFixed(const char *sql) {
     CheckResult(FConnection, result.get());
 }
 
+bool TPgConnection::TransactionFailed() const { return PQtransactionStatus(FConnection) == PQTRANS_INERROR; }
+
 bool TPgConnection::Lost() const {
     PQconsumeInput(FConnection);
     return PQstatus(FConnection) == CONNECTION_BAD;

@@ -23,6 +23,8 @@ public:
     // Whether the server has ended the connection (it was terminated, or the server went away);
     // reads what has arrived, without a round trip.
     bool Lost() const;
+    // A statement of the open transaction failed: its COMMIT would roll it back.
+    bool TransactionFailed() const;
 
 private:
     const QByteArray &ServerText(const QString &sql);

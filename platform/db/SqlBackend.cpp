@@ -294,5 +294,10 @@ void TQtSqlBackend::StartTransaction() { Run("BEGIN"); }
 void TQtSqlBackend::StartWriteTransaction() { Run(FSQLite ? "BEGIN IMMEDIATE" : "BEGIN"); }
 void TQtSqlBackend::Savepoint() { Run("SAVEPOINT ROW_POST"); }
 void TQtSqlBackend::RollbackToSavepoint() { Run("ROLLBACK TO SAVEPOINT ROW_POST"); }
-void TQtSqlBackend::Commit() { Run("COMMIT"); }
+// PostgreSQL answers the COMMIT of a failed transaction by rolling it back, as if it had committed.
+void TQtSqlBackend::Commit() {
+    if (FPg && FPg->TransactionFailed())
+        throw EDatabaseError("The transaction failed and cannot be committed");
+    Run("COMMIT");
+}
 void TQtSqlBackend::Rollback() { Run("ROLLBACK"); }

@@ -137,7 +137,8 @@ void TAppServer::Open() {
 }
 
 void TAppServer::Disconnect() {
-    FUnit = TUnit::None;
+    if (FUnit == TUnit::Begun)   // its rows went with the connection
+        FUnit = TUnit::None;
     FReader.reset();
     FWriter.reset();
 }
@@ -224,8 +225,7 @@ template <class F> void TAppServer::InRowTransaction(F work) {
 void TAppServer::AS_StartTransaction() {
     if (FUnit != TUnit::None)
         throw EDatabaseError("A transaction of the client is open already");
-    Open();
-    FUnit = TUnit::Requested;
+    FUnit = TUnit::Requested;   // connects with the first write, whose failure is that row's
 }
 
 void TAppServer::AS_Commit() {

@@ -236,6 +236,23 @@ private slots:
         QVERIFY(!unreachable.Connected());
     }
 
+    // PostgreSQL rolls back a transaction whose statement failed, even when told to commit: the
+    // commit says so instead of passing for one. SQLite keeps what did not fail.
+    void commitAfterAFailedStatement() {
+        QFETCH_GLOBAL(QString, engine);
+        db->StartTransaction();
+        db->ExecSQL("INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (1, 'A', 5)");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, db->ExecSQL("SELECT * FROM NO_SUCH_TABLE"));
+        if (engine == "postgresql") {
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, db->Commit());
+            db->Rollback();
+            QCOMPARE(count("SELECT COUNT(*) FROM GN_CORMT"), 0);
+        } else {
+            db->Commit();
+            QCOMPARE(count("SELECT COUNT(*) FROM GN_CORMT"), 1);
+        }
+    }
+
     // Comments and quoted text reach the engine as they stand and hold no parameter.
     void commentsHoldNoParameters_data() {
         QTest::addColumn<QStringList>("lines");
