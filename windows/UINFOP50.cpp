@@ -1,6 +1,7 @@
 #include "windows/UINFOP50.h"
 #include "ui_UINFOP50.h"
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <algorithm>
 #include <QStyle>
@@ -31,13 +32,41 @@ void TFrmInfoP50::FormCreate() {
     FVerDetalles = true;
 }
 
-// The caller holds the thread between items, so a changed label paints now, not when the queue is served.
-// An unchanged one has nothing new to show.
+namespace {
+constexpr TDateTime IntervaloDePintura = 1.0 / (30 * 86400.0);   // about 30 times a second
+}
+
+// Outside a run a changed label paints now, since the caller may hold the thread; during a run the
+// window paints at its own pace (PintarSiToca). An unchanged label has nothing new to show.
 void TFrmInfoP50::SetLabel(QLabel *label, const QString &text) {
     if (label->text() == text)
         return;
     label->setText(text);
-    label->repaint();
+    if (!FAlRitmo)
+        label->repaint();
+}
+
+// While the run holds the thread, the updates that the changes ask for wait here instead of being
+// painted each time the queue is served at an item; the window paints, every label with its latest
+// text, when a frame's time has passed (or the clock went back). Exposures paint as always.
+bool TFrmInfoP50::event(QEvent *event) {
+    if (event->type() == QEvent::UpdateRequest && FAlRitmo && !FPintando)
+        return true;
+    return QDialog::event(event);
+}
+
+void TFrmInfoP50::PintarSiToca(TDateTime ahora) {
+    if (ahora - FPintadoEn >= IntervaloDePintura || ahora < FPintadoEn) {
+        FPintadoEn = ahora;
+        Pintar();
+    }
+}
+
+// What changed since the last paint is painted now.
+void TFrmInfoP50::Pintar() {
+    const QScopedValueRollback<bool> pintando(FPintando, true);
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(this, &request);
 }
 
 void TFrmInfoP50::SetItemActual(int n) {
@@ -50,15 +79,21 @@ void TFrmInfoP50::SetNumeroDeErroresProducidos(int n) {
     SetLabel(ui->LNumeroDeErroresProducidos, IntToStr(n));
 }
 
+// The last item is painted whatever the pace, so the window never stops short of it.
 void TFrmInfoP50::IniciarItem(const QString &Value, int n) {
     SetLabel(ui->LNombreItemActual, Value);
     SetItemActual(n);
+    const TDateTime ahora = FClock();
     if (!FHoraDeInicioTransAsignada) {
-        FHoraDeInicioTrans = FClock();
+        FHoraDeInicioTrans = ahora;
         FHoraDeInicioTransAsignada = true;
     }
-    FHoraDeInicioItem = FClock();
+    FHoraDeInicioItem = ahora;
     TApplication::ProcessMessages();
+    if (FAlRitmo && n == FItemsAProcesar)
+        Pintar();
+    else if (FAlRitmo)
+        PintarSiToca(ahora);
 }
 
 void TFrmInfoP50::NombreItemActual(const QString &Value) {
@@ -83,16 +118,16 @@ void TFrmInfoP50::EmpleadoActual(long double pIdentificacion, const QString &pNo
     NombreItemActual(TextoEmpleado(pIdentificacion, pNombre), pInRegActu);
 }
 
-void TFrmInfoP50::MostrarUltimoTiempo() {
+void TFrmInfoP50::MostrarUltimoTiempo(TDateTime ahora) {
     int hours = 0, minutes = 0, seconds = 0, msecs = 0;
-    DecodeTime(FClock() - FHoraDeInicioItem, hours, minutes, seconds, msecs);
+    DecodeTime(ahora - FHoraDeInicioItem, hours, minutes, seconds, msecs);
     SetLabel(ui->LUltimoTiempo,
              IntToStr(minutes) + "m:" + IntToStr(seconds) + "s:" + IntToStr(msecs) + "ms");
 }
 
-void TFrmInfoP50::MostrarTiempoTranscurrido() {
+void TFrmInfoP50::MostrarTiempoTranscurrido(TDateTime ahora) {
     SetLabel(ui->LTiempoTranscurrido,
-             FormatDateTime("h\"h\":nn\"m\":ss\"s\"", FClock() - FHoraDeInicioTrans));
+             FormatDateTime("h\"h\":nn\"m\":ss\"s\"", ahora - FHoraDeInicioTrans));
 }
 
 void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
@@ -119,6 +154,9 @@ void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
     ui->GBarraDeAvance->setForeColor(RGB(int(FColorRojo), int(FColorVerde), 0));
     FPasosDeColor = cantidad == 0 ? 0.0 : 255.0 / (double(cantidad) / 2.0);
     show();
+    FAlRitmo = true;
+    FPintadoEn = 0;   // the first item paints
+    Pintar();
     TApplication::ProcessMessages();
 }
 
@@ -135,10 +173,11 @@ void TFrmInfoP50::AvanzarColor() {
 }
 
 void TFrmInfoP50::ItemActualTerminado() {
-    MostrarUltimoTiempo();
-    MostrarTiempoTranscurrido();
+    const TDateTime ahora = FClock();
+    MostrarUltimoTiempo(ahora);
+    MostrarTiempoTranscurrido(ahora);
     ui->GBarraDeAvance->setProgress(ui->GBarraDeAvance->Progress() + 1);
-    AvanzarColor();
+    TerminarItem(ahora);
 }
 
 void TFrmInfoP50::EmpleadoActualTerminado() {
@@ -146,10 +185,20 @@ void TFrmInfoP50::EmpleadoActualTerminado() {
 }
 
 void TFrmInfoP50::EmpleadoActualTerminado(int pInRegActu) {
-    MostrarUltimoTiempo();
-    MostrarTiempoTranscurrido();
+    const TDateTime ahora = FClock();
+    MostrarUltimoTiempo(ahora);
+    MostrarTiempoTranscurrido(ahora);
     ui->GBarraDeAvance->setProgress(pInRegActu);
+    TerminarItem(ahora);
+}
+
+// The colour step on the new position; the end of the last item is painted whatever the pace.
+void TFrmInfoP50::TerminarItem(TDateTime ahora) {
     AvanzarColor();
+    if (FAlRitmo && ui->GBarraDeAvance->Progress() >= ui->GBarraDeAvance->MaxValue())
+        Pintar();
+    else if (FAlRitmo)
+        PintarSiToca(ahora);
 }
 
 void TFrmInfoP50::MensajeDelProceso(const QString &Value) {
@@ -166,16 +215,20 @@ void TFrmInfoP50::UltimoError(const QString &Value) {
 }
 
 void TFrmInfoP50::Finalizar() {
-    MostrarTiempoTranscurrido();
+    MostrarTiempoTranscurrido(FClock());
     MensajeDelProceso("PROCESO TERMINADO");
     ui->BSalir->setEnabled(true);
     ui->BDetenerProceso->setEnabled(false);
     ui->GBarraDeAvance->setForeColor(RGB(0, 0, 255));
+    FAlRitmo = false;
+    Pintar();
 }
 
 void TFrmInfoP50::BDetenerProcesoClick() {
     MensajeDelProceso("DETENIENDO EL PROCESO...");
     FContinuarProceso = false;
+    if (FAlRitmo)
+        Pintar();
 }
 
 void TFrmInfoP50::BSalirClick() {
@@ -199,4 +252,6 @@ void TFrmInfoP50::SBVerDetallesClick() {
     const int grupo = ui->PSuperior1->height();
     setFixedHeight(height() + sign * ventana);
     ui->GBTiempos->setFixedHeight(ui->GBTiempos->height() + sign * grupo);
+    if (FAlRitmo)
+        Pintar();
 }

@@ -41,6 +41,7 @@ signals:
     void OnCreate();
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private slots:            // bound by the <connections> of UINFOP50.ui
@@ -52,12 +53,15 @@ private slots:            // bound by the <connections> of UINFOP50.ui
 private:
     void SetItemActual(int n);
     void SetNumeroDeErroresProducidos(int n);
-    void MostrarUltimoTiempo();
-    void MostrarTiempoTranscurrido();
+    void MostrarUltimoTiempo(TDateTime ahora);
+    void MostrarTiempoTranscurrido(TDateTime ahora);
     void IniciarItem(const QString &Value, int n);
     void AvanzarColor();
     void SetLabel(QLabel *label, const QString &text);
     void CenterOnScreen();
+    void TerminarItem(TDateTime ahora);
+    void PintarSiToca(TDateTime ahora);
+    void Pintar();
 
     std::unique_ptr<Ui::FrmInfoP50> ui;
     TClock FClock;
@@ -73,4 +77,8 @@ private:
     double FColorRojo = 0;
     double FColorVerde = 0;
     double FPasosDeColor = 0;
+    // From Inicializar to Finalizar the window paints at the screen's pace, not at every change.
+    bool FAlRitmo = false;
+    bool FPintando = false;
+    TDateTime FPintadoEn = 0;
 };

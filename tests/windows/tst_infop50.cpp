@@ -12,6 +12,19 @@
 namespace {
 constexpr TDateTime kUnSegundo = 1.0 / 86400.0;
 constexpr TDateTime kInicio = 45000.25;
+
+// Counts the paints that reach a widget.
+class TPinturas : public QObject {
+public:
+    explicit TPinturas(QWidget *widget) { widget->installEventFilter(this); }
+    int Cuenta = 0;
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++Cuenta;
+        return false;
+    }
+};
 }
 
 class TestInfoP50 : public QObject {
@@ -40,6 +53,9 @@ private slots:
     void detailsTwice();
     void exitAndCloseBoxOnlyHide();
     void screenshotMidRun();
+    void paintsAtTheScreensPace_data();
+    void paintsAtTheScreensPace();
+    void stopDetailsAndEndPaintAtOnce();
 
 private:
     QString text(const char *label) const { return window->findChild<QLabel *>(label)->text(); }
@@ -371,6 +387,69 @@ void TestInfoP50::screenshotMidRun() {
     const QString dir = qEnvironmentVariable("ZORBIX_BUILD", QDir::tempPath()) + "/artifacts";
     QVERIFY(QDir().mkpath(dir));
     QVERIFY(shot.save(dir + "/UINFOP50-mid-run.png"));
+}
+
+// Items faster than the screen's pace are shown a frame at a time, while every label always holds
+// the latest text; the first and the last item are painted whatever the pace.
+void TestInfoP50::paintsAtTheScreensPace_data() {
+    QTest::addColumn<double>("msPorItem");
+    QTest::addColumn<int>("menos");
+    QTest::addColumn<int>("mas");
+    QTest::newRow("all at one instant: the first and the last") << 0.0 << 2 << 2;
+    QTest::newRow("100 per second: one in four, and the last") << 10.0 << 25 << 27;
+    QTest::newRow("slower than the screen: every one") << 50.0 << 100 << 100;
+}
+
+void TestInfoP50::paintsAtTheScreensPace() {
+    QFETCH(double, msPorItem);
+    QFETCH(int, menos);
+    QFETCH(int, mas);
+    window->Inicializar(100, true);
+    TPinturas item(window->findChild<QLabel *>("LItemActual"));
+    for (int i = 1; i <= 100; ++i) {
+        now += msPorItem / 1000 * kUnSegundo;
+        window->EmpleadoActual(i, "ANA");
+        QCOMPARE(text("LItemActual"), IntToStr(i) + " de 100");
+        QCOMPARE(text("LNombreItemActual"), IntToStr(i) + "   ANA");
+        window->UltimoError(i % 7 == 0 ? "falla " + IntToStr(i) : QString());
+        window->EmpleadoActualTerminado();
+        QCOMPARE(bar()->Progress(), i);
+        QCOMPARE(text("LNumeroDeErroresProducidos"), IntToStr(i / 7));
+        if (i == 99)
+            QVERIFY2(item.Cuenta <= mas - 1, qPrintable(IntToStr(item.Cuenta)));
+    }
+    QVERIFY2(item.Cuenta >= menos && item.Cuenta <= mas, qPrintable(IntToStr(item.Cuenta)));
+}
+
+void TestInfoP50::stopDetailsAndEndPaintAtOnce() {
+    window->Inicializar(10, true);
+    window->MensajeDelProceso("Cargando");
+    TPinturas mensaje(window->findChild<QLabel *>("LMensajeDelProceso"));
+    TPinturas barra(bar());
+    window->NombreItemActual("1");
+    window->ItemActualTerminado();
+    window->NombreItemActual("2");
+    window->ItemActualTerminado();
+    const int mensajes = mensaje.Cuenta;
+
+    QTimer::singleShot(0, button("BDetenerProceso"), &QToolButton::click);
+    window->NombreItemActual("3");   // not a frame later: only the click paints
+    QVERIFY(!window->ContinuarProceso());
+    QCOMPARE(text("LMensajeDelProceso"), "DETENIENDO EL PROCESO...");
+    QCOMPARE(mensaje.Cuenta, mensajes + 1);
+    window->ItemActualTerminado();
+
+    const int barras = barra.Cuenta;
+    QTimer::singleShot(0, button("SBVerDetalles"), &QToolButton::click);
+    window->NombreItemActual("4");
+    QCOMPARE(window->height(), 181 - 89 - 26);
+    QVERIFY(barra.Cuenta > barras);
+    window->ItemActualTerminado();
+
+    const int antesDelFin = barra.Cuenta;
+    window->Finalizar();
+    QCOMPARE(bar()->ForeColor(), RGB(0, 0, 255));
+    QVERIFY(barra.Cuenta > antesDelFin);
 }
 
 QTEST_MAIN(TestInfoP50)
