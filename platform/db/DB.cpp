@@ -25,6 +25,21 @@ bool IsMemoType(TFieldType type) { return type == ftMemo || type == ftWideMemo; 
 
 EDatabaseError NotEditing() { return EDatabaseError("Dataset not in edit or insert mode"); }
 
+// Whether value is already what a field of type holds, so that converting it would give it back.
+bool HoldsFieldType(const QVariant &value, TFieldType type, int size) {
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return (type == ftString || type == ftFixedChar || type == ftWideString || IsMemoType(type))
+               && (size <= 0 || IsMemoType(type) || static_cast<const QString *>(value.constData())->size() <= size);
+    case QMetaType::Int:
+        return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc;
+    case QMetaType::LongLong: return type == ftLargeint;
+    case QMetaType::Double: return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd;
+    case QMetaType::QDateTime: return type == ftDateTime || type == ftTime;
+    default: return false;
+    }
+}
+
 } // namespace
 
 TFieldType FieldTypeFromName(const QString &name) {
@@ -54,6 +69,8 @@ QVariant ConvertToFieldType(const QVariant &value, TFieldType type, int size) {
         return value;
     if (VarIsClear(value))
         return Null();
+    if (HoldsFieldType(value, type, size))
+        return value;
     return Converted([&]() -> QVariant {
         if (IsTextType(type)) {
             QString text = VarToStr(value);
@@ -276,7 +293,11 @@ void TDataSet::Close() {
     NotifyDataChanged();
 }
 
+// The name as written is the usual case, and the cheaper comparison.
 TField *TDataSet::FindField(const QString &name) const {
+    for (TField *f : FFields)
+        if (f->FieldName() == name)
+            return f;
     for (TField *f : FFields)
         if (SameText(f->FieldName(), name))
             return f;

@@ -1,5 +1,6 @@
 #include "platform/db/PgConnection.h"
 #include <QDateTime>
+#include <QSet>
 #include <libpq-fe.h>
 #include <cmath>
 #include <memory>
@@ -8,8 +9,6 @@
 #include "platform/rtl/Variants.h"
 
 namespace {
-
-constexpr int MaxCachedTexts = 256;
 
 // Type ids of the columns PostgreSQL can return.
 enum : Oid {
@@ -158,11 +157,31 @@ TSqlResult Collect(const PGresult *result) {
 
 } // namespace
 
+namespace {
+
+constexpr int MaxPreparedTexts = 256;   // beyond them, a text runs unnamed
+
+QString FailureText(PGconn *connection, const PGresult *result) {
+    const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    return Trim(QString::fromUtf8(primary ? primary : PQerrorMessage(connection)));
+}
+
+bool StalePlan(const PGresult *result) {
+    const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    return state && qstrcmp(state, "0A000") == 0;   // cached plan must not change result type
+}
+
+} // namespace
+
+struct TPgConnection::TSent {
+    TServerText Text;
+    TServerText *KeptText = nullptr;   // the named text, to mark prepared
+    bool Preparing = false;            // its Parse goes ahead of it
+    bool SyncBefore = false;
+};
+
 // The "?" marks that the scanner finds outside quoted text and comments become "$1", "$2"...
-const QByteArray &TPgConnection::ServerText(const QString &sql) {
-    auto it = FTexts.find(sql);
-    if (it != FTexts.end())
-        return *it;
+TPgConnection::TServerText TPgConnection::ServerText(const QString &sql) const {
     QString text;
     text.reserve(sql.size() + 16);
     TSqlScanner scanner(sql);
@@ -174,45 +193,166 @@ const QByteArray &TPgConnection::ServerText(const QString &sql) {
         else
             text += token.Text;
     }
-    if (FTexts.size() >= MaxCachedTexts)
-        FTexts.clear();
-    return *FTexts.insert(sql, text.toUtf8());
+    return TServerText{text.toUtf8(), QByteArray(), false};
+}
+
+// The named text of sql, made on its first use while there is room; null when it runs unnamed.
+TPgConnection::TServerText *TPgConnection::Kept(const QString &sql) {
+    auto it = FTexts.find(sql);
+    if (it != FTexts.end())
+        return &it->second;
+    if (FTexts.size() >= MaxPreparedTexts)
+        return nullptr;
+    TServerText text = ServerText(sql);
+    text.Name = "zs" + QByteArray::number(qulonglong(FTexts.size() + 1));
+    return &FTexts.emplace(sql, std::move(text)).first->second;
+}
+
+void TPgConnection::Defer(const QString &sql, const QVariantList &values) {
+    FDeferred.append(TStatement{sql, values, false});
+}
+
+TSqlResult TPgConnection::Execute(const QString &sql, const QVariantList &values) {
+    return ExecuteAll({TStatement{sql, values, false}}).constLast();
+}
+
+bool TPgConnection::SendAll(const QVector<TStatement> &statements, QVector<TSent> &sent) {
+    QSet<QByteArray> preparing;
+    for (const TStatement &statement : statements) {
+        TSent s;
+        s.KeptText = Kept(statement.Sql);
+        s.Text = s.KeptText ? *s.KeptText : ServerText(statement.Sql);
+        s.SyncBefore = statement.RunsAfterFailure && !sent.isEmpty();
+        if (s.SyncBefore && !PQpipelineSync(FConnection))
+            return false;
+        const bool named = !s.Text.Name.isEmpty();
+        s.Preparing = named && !s.Text.Prepared && !preparing.contains(s.Text.Name);
+        if (s.Preparing) {
+            if (!PQsendPrepare(FConnection, s.Text.Name.constData(), s.Text.Text.constData(), 0, nullptr))
+                return false;
+            preparing.insert(s.Text.Name);
+        }
+        QVector<QByteArray> texts(statement.Values.size());
+        QVector<const char *> pointers(statement.Values.size());
+        for (int i = 0; i < statement.Values.size(); ++i) {
+            texts[i] = ParameterText(statement.Values[i]);
+            pointers[i] = texts[i].isNull() ? nullptr : texts[i].constData();
+        }
+        const int count = int(pointers.size());
+        const int queued = named ? PQsendQueryPrepared(FConnection, s.Text.Name.constData(), count, pointers.constData(),
+                                                       nullptr, nullptr, 0)
+                                 : PQsendQueryParams(FConnection, s.Text.Text.constData(), count, nullptr,
+                                                     pointers.constData(), nullptr, nullptr, 0);
+        if (!queued)
+            return false;
+        sent.append(std::move(s));
+    }
+    return PQpipelineSync(FConnection) == 1;
 }
 
 namespace {
 
-void CheckResult(PGconn *connection, const PGresult *result) {
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
-        return;
-    const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    throw EDatabaseError(Trim(QString::fromUtf8(primary ? primary : PQerrorMessage(connection))));
+// What the server answered to one statement (or to one Parse ahead of it).
+struct TAnswer {
+    TResult Result;
+    bool Complete = false;   // the answer and the null that ends it arrived
+    bool Succeeded() const {
+        const ExecStatusType status = PQresultStatus(Result.get());
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
+    }
+    bool Failed() const { return PQresultStatus(Result.get()) == PGRES_FATAL_ERROR; }
+};
+
+TAnswer NextAnswer(PGconn *connection) {
+    TAnswer answer{TResult(PQgetResult(connection))};
+    if (!answer.Result)
+        return answer;
+    const ExecStatusType status = PQresultStatus(answer.Result.get());
+    const bool known = answer.Succeeded() || answer.Failed() || status == PGRES_PIPELINE_ABORTED;
+    answer.Complete = known && !TResult(PQgetResult(connection));
+    return answer;
+}
+
+bool NextIsSync(PGconn *connection) {
+    const TResult result(PQgetResult(connection));
+    return result && PQresultStatus(result.get()) == PGRES_PIPELINE_SYNC;
 }
 
 } // namespace
 
-TSqlResult TPgConnection::Execute(const QString &sql, const QVariantList &values) {
-    const QByteArray &text = ServerText(sql);
-    QVector<QByteArray> texts(values.size());
-    QVector<const char *> pointers(values.size());
-    for (int i = 0; i < values.size(); ++i) {
-        texts[i] = ParameterText(values[i]);
-        pointers[i] = texts[i].isNull() ? nullptr : texts[i].constData();
+// Reads every answer, in order; a statement that failed or did not run leaves its result empty.
+// The first failure's text goes to failure. An answer out of order leaves the connection broken.
+void TPgConnection::ReadAll(QVector<TSent> &sent, QVector<TSqlResult> &results, QString &failure, bool &stale) {
+    const auto note = [&](const PGresult *result) {
+        if (failure.isEmpty())
+            failure = FailureText(FConnection, result);
+    };
+    results.resize(sent.size());
+    for (int i = 0; i < sent.size() && !FBroken; ++i) {
+        TSent &s = sent[i];
+        if (s.SyncBefore && !NextIsSync(FConnection)) {
+            FBroken = true;
+            break;
+        }
+        if (s.Preparing) {
+            const TAnswer parsed = NextAnswer(FConnection);
+            FBroken = !parsed.Complete;
+            if (parsed.Failed())
+                note(parsed.Result.get());
+            else if (parsed.Succeeded())
+                s.KeptText->Prepared = true;
+            if (FBroken)
+                break;
+        }
+        const TAnswer answer = NextAnswer(FConnection);
+        FBroken = !answer.Complete;
+        if (answer.Succeeded()) {
+            results[i] = Collect(answer.Result.get());
+        } else if (answer.Failed()) {
+            if (failure.isEmpty() && s.KeptText && StalePlan(answer.Result.get())) {
+                s.KeptText->Name += '_';   // planned anew, under another name, the next time
+                s.KeptText->Prepared = false;
+                stale = true;
+            }
+            note(answer.Result.get());
+        }
     }
-    const TResult result(PQexecParams(FConnection, text.constData(), int(values.size()), nullptr, pointers.constData(),
-                                      nullptr, nullptr, 0));
-    CheckResult(FConnection, result.get());
-    return Collect(result.get());
+    if (!FBroken && !NextIsSync(FConnection))
+        FBroken = true;
+    if (FBroken)
+        note(nullptr);
 }
 
-void TPgConnection::RunFixed(const char *sql) {
-    const TResult result(PQexec(FConnection, sql));   // the result of the last statement
-    CheckResult(FConnection, result.get());
+QVector<TSqlResult> TPgConnection::ExecuteAll(const QVector<TStatement> &statements) {
+    QVector<TStatement> all = std::move(FDeferred);
+    FDeferred.clear();
+    all += statements;
+    if (FBroken)
+        throw EDatabaseError(QStringLiteral("The connection to the database server cannot be used any more"));
+    if (!PQenterPipelineMode(FConnection))
+        throw EDatabaseError(FailureText(FConnection, nullptr));
+    QVector<TSent> sent;
+    QVector<TSqlResult> results;
+    QString failure;
+    bool stale = false;
+    if (SendAll(all, sent))
+        ReadAll(sent, results, failure, stale);
+    else
+        FBroken = true, failure = FailureText(FConnection, nullptr);
+    if (!FBroken && !PQexitPipelineMode(FConnection))
+        FBroken = true;
+    if (stale)
+        throw EStalePlan(failure);
+    if (!failure.isEmpty() || FBroken)
+        throw EDatabaseError(failure.isEmpty() ? FailureText(FConnection, nullptr) : failure);
+    return results.mid(all.size() - statements.size());
 }
 
 bool TPgConnection::TransactionFailed() const { return PQtransactionStatus(FConnection) == PQTRANS_INERROR; }
 
 bool TPgConnection::Lost() const {
+    if (FBroken)
+        return true;
     PQconsumeInput(FConnection);
     return PQstatus(FConnection) == CONNECTION_BAD;
 }

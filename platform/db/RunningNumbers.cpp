@@ -1,5 +1,4 @@
 #include "platform/db/RunningNumbers.h"
-#include <initializer_list>
 #include <limits>
 #include <optional>
 #include "platform/db/ADSql.h"
@@ -33,17 +32,24 @@ struct TNamedValue {
     const char *Name;
     QVariant Value;
 };
-using TNamedValues = std::initializer_list<TNamedValue>;
+using TNamedValues = QVector<TNamedValue>;
+struct TRead {
+    QString Sql;
+    TNamedValues Values;
+};
+using TFirstValue = std::optional<QVariant>;   // nothing when no row comes back
 
 // How a caller sends the statements of a draw.
 class TStatements {
 public:
     virtual ~TStatements() = default;
     virtual QString DriverName() const = 0;
-    // The first column of the first row; nothing when no row comes back.
-    virtual std::optional<QVariant> ReadFirst(const QString &sql, TNamedValues values) = 0;
+    // The first column of the first row of each, in order; sent together where the caller can.
+    virtual QVector<TFirstValue> ReadFirst(const QVector<TRead> &reads) = 0;
     // The rows affected, -1 when the database does not tell.
-    virtual int Write(const QString &sql, TNamedValues values) = 0;
+    virtual int Write(const QString &sql, const TNamedValues &values) = 0;
+    // A write whose rows affected nobody reads: it may go with the caller's next statement.
+    virtual void WriteLater(const QString &sql, const TNamedValues &values) { Write(sql, values); }
 };
 
 // Each statement on one query, as the support library's operations run theirs.
@@ -51,21 +57,23 @@ class TQueryStatements : public TStatements {
 public:
     explicit TQueryStatements(TADQuery &query) : FQuery(query) {}
     QString DriverName() const override { return FQuery.Connection()->DriverName(); }
-    std::optional<QVariant> ReadFirst(const QString &sql, TNamedValues values) override {
-        Prepare(sql, values);
-        FQuery.Open();
-        if (FQuery.IsEmpty())
-            return std::nullopt;
-        return FQuery.FieldByNumber(0)->Value();
+    QVector<TFirstValue> ReadFirst(const QVector<TRead> &reads) override {
+        QVector<TFirstValue> values;
+        for (const TRead &read : reads) {
+            Prepare(read.Sql, read.Values);
+            FQuery.Open();
+            values.append(FQuery.IsEmpty() ? TFirstValue() : TFirstValue(FQuery.FieldByNumber(0)->Value()));
+        }
+        return values;
     }
-    int Write(const QString &sql, TNamedValues values) override {
+    int Write(const QString &sql, const TNamedValues &values) override {
         Prepare(sql, values);
         FQuery.ExecSQL();
         return FQuery.RowsAffected();
     }
 
 private:
-    void Prepare(const QString &sql, TNamedValues values) {
+    void Prepare(const QString &sql, const TNamedValues &values) {
         FQuery.Close();
         FQuery.setSQL({sql});
         for (const TNamedValue &v : values) {
@@ -79,37 +87,48 @@ private:
     TADQuery &FQuery;
 };
 
-// Straight to a back end, inside the transaction its caller holds.
+// Straight to a back end, inside the transaction its caller holds: the two reads in one round trip,
+// the update of the number with the caller's next statement.
 class TBackendStatements : public TStatements {
 public:
     explicit TBackendStatements(TSqlBackend &backend) : FBackend(backend) {}
     QString DriverName() const override { return FBackend.DriverName(); }
-    std::optional<QVariant> ReadFirst(const QString &sql, TNamedValues values) override {
-        const TSqlResult result = Run(sql, values);
-        if (result.Rows.isEmpty() || result.Rows[0].isEmpty())
-            return std::nullopt;
-        return result.Rows[0][0];
+    QVector<TFirstValue> ReadFirst(const QVector<TRead> &reads) override {
+        QVector<TSqlStatement> statements;
+        for (const TRead &read : reads)
+            statements.append(Positional(read.Sql, read.Values));
+        QVector<TFirstValue> values;
+        for (const TSqlResult &result : FBackend.ExecuteAll(statements))
+            values.append(result.Rows.isEmpty() || result.Rows[0].isEmpty() ? TFirstValue() : TFirstValue(result.Rows[0][0]));
+        return values;
     }
-    int Write(const QString &sql, TNamedValues values) override { return Run(sql, values).RowsAffected; }
+    int Write(const QString &sql, const TNamedValues &values) override {
+        const TSqlStatement statement = Positional(sql, values);
+        return FBackend.Execute(statement.Sql, statement.Values).RowsAffected;
+    }
+    void WriteLater(const QString &sql, const TNamedValues &values) override {
+        const TSqlStatement statement = Positional(sql, values);
+        FBackend.ExecuteLater(statement.Sql, statement.Values);
+    }
 
 private:
-    TSqlResult Run(const QString &sql, TNamedValues values) {
+    static TSqlStatement Positional(const QString &sql, const TNamedValues &values) {
         const TPositionalSql positional = ToPositionalSql(sql);
-        QVariantList bound;
-        bound.reserve(positional.Names.size());
+        TSqlStatement statement{positional.Text, {}};
+        statement.Values.reserve(positional.Names.size());
         for (const QString &name : positional.Names)
             for (const TNamedValue &v : values)
                 if (name.compare(QLatin1String(v.Name), Qt::CaseInsensitive) == 0) {
-                    bound.append(v.Value);
+                    statement.Values.append(v.Value);
                     break;
                 }
-        return FBackend.Execute(positional.Text, bound);
+        return statement;
     }
     TSqlBackend &FBackend;
 };
 
 // A number read, NULL and no row counting as 0.
-qint64 NumberOrZero(const std::optional<QVariant> &value) {
+qint64 NumberOrZero(const TFirstValue &value) {
     return value && !VarIsClear(*value) ? VarToInt(*value) : 0;
 }
 
@@ -123,17 +142,17 @@ int Draw(TStatements &statements, const TRunningNumberKey &key) {
     const QVariant table = key.Table;
     // The second pass reads the row that another caller's insert committed in between.
     for (int pass = 0; pass < 2; ++pass) {
-        const std::optional<QVariant> stored =
-            statements.ReadFirst(readStored, {{"P_COD_EMPR", company}, {"P_NOM_TABL", table}});
-        const qint64 next =
-            qMax(NumberOrZero(stored), NumberOrZero(statements.ReadFirst(highest, {{"P_COD_EMPR", company}}))) + 1;
+        const QVector<TFirstValue> read = statements.ReadFirst(
+            {{readStored, {{"P_COD_EMPR", company}, {"P_NOM_TABL", table}}}, {highest, {{"P_COD_EMPR", company}}}});
+        const TFirstValue &stored = read[0];
+        const qint64 next = qMax(NumberOrZero(stored), NumberOrZero(read[1])) + 1;
         if (next > std::numeric_limits<qint32>::max())
             throw EDatabaseError(QString("La tabla %1 de la empresa %2 no tiene más números disponibles.")
                                      .arg(key.Table)
                                      .arg(key.Company));
         const QVariant number = int(next);
         if (stored) {
-            statements.Write(UpdateText, {{"P_RMT_MAXI", number}, {"P_COD_EMPR", company}, {"P_NOM_TABL", table}});
+            statements.WriteLater(UpdateText, {{"P_RMT_MAXI", number}, {"P_COD_EMPR", company}, {"P_NOM_TABL", table}});
             return int(next);
         }
         if (statements.Write(insert, {{"P_COD_EMPR", company}, {"P_NOM_TABL", table}, {"P_RMT_MAXI", number}}) != 0)

@@ -28,5 +28,6 @@ void CheckRunningNumberKey(const TRunningNumberKey &key);
 int DrawRunningNumber(TADQuery &query, const TRunningNumberKey &key);
 
 // Inside the write transaction that the caller holds on backend (StartWriteTransaction), so that
-// the number and the row that carries it commit together.
+// the number and the row that carries it commit together. The running number's update may reach
+// the database with the caller's next statement (TSqlBackend::ExecuteLater).
 int NextRunningNumber(TSqlBackend &backend, const TRunningNumberKey &key);

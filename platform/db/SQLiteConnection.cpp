@@ -109,10 +109,10 @@ TSQLiteConnection::TStatement &TSQLiteConnection::Prepared(const QString &sql, b
     }
     if (FStatements.size() >= MaxCachedStatements)
         Forget();
-    return *FStatements.insert(sql, TStatement{handle, DeclaredFields(handle)});
+    return *FStatements.insert(sql, TStatement{handle, DeclaredFields(handle), IsSchemaChange(sql)});
 }
 
-void TSQLiteConnection::Bind(sqlite3_stmt *statement, int at, const QVariant &value) {
+void TSQLiteConnection::Bind(sqlite3_stmt *statement, int at, const QVariant &value, TTexts &texts) {
     int rc = SQLITE_OK;
     if (VarIsClear(value)) {
         rc = sqlite3_bind_null(statement, at);
@@ -127,9 +127,10 @@ void TSQLiteConnection::Bind(sqlite3_stmt *statement, int at, const QVariant &va
             rc = sqlite3_bind_blob(statement, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
-        default: {
-            const QString text = value.toString();
-            rc = sqlite3_bind_text16(statement, at, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        default: {   // in the database's own encoding, kept until the statement's run ends
+            texts.append(value.toString().toUtf8());
+            const QByteArray &text = texts.last();
+            rc = sqlite3_bind_text(statement, at, text.isNull() ? "" : text.constData(), int(text.size()), SQLITE_STATIC);
         }
         }
     }
@@ -147,8 +148,8 @@ QVariant TSQLiteConnection::Column(sqlite3_stmt *statement, int column, TFieldTy
         return QByteArray(data, sqlite3_column_bytes(statement, column));
     }
     default: {
-        const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_text16(statement, column)),
-                                                sqlite3_column_bytes16(statement, column) / qsizetype(sizeof(char16_t)));
+        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                               sqlite3_column_bytes(statement, column));
         QDate date;
         QTime time;
         if (IsDateType(type) && TQtSqlBackend::ParseDateTimeText(text, date, time))
@@ -164,8 +165,9 @@ TSqlResult TSQLiteConnection::Run(TStatement &statement, const QVariantList &val
     if (values.size() != sqlite3_bind_parameter_count(handle))
         throw EDatabaseError(QString("The statement takes %1 values, not %2")
                                  .arg(sqlite3_bind_parameter_count(handle)).arg(values.size()));
+    TTexts texts;
     for (int i = 0; i < values.size(); ++i)
-        Bind(handle, i + 1, values[i]);
+        Bind(handle, i + 1, values[i], texts);
     TSqlResult result;
     const int columns = int(statement.Fields.size());
     if (columns > 0)
@@ -188,8 +190,9 @@ TSqlResult TSQLiteConnection::Run(TStatement &statement, const QVariantList &val
 }
 
 TSqlResult TSQLiteConnection::Execute(const QString &sql, const QVariantList &values) {
-    TSqlResult result = Run(Prepared(sql, false), values);
-    if (IsSchemaChange(sql))   // the kept statements may declare other types now
+    TStatement &statement = Prepared(sql, false);
+    TSqlResult result = Run(statement, values);
+    if (statement.ChangesSchema)   // the kept statements may declare other types now
         Forget();
     return result;
 }

@@ -5,6 +5,7 @@
 // text whose count then differs from the engine's.
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariantList>
 #include "platform/db/SqlBackend.h"
 
@@ -30,10 +31,12 @@ private:
     struct TStatement {
         sqlite3_stmt *Handle = nullptr;
         QVector<TFieldDesc> Fields;   // as the statement declares them
+        bool ChangesSchema = false;
     };
     TStatement &Prepared(const QString &sql, bool readOnly);
     TSqlResult Run(TStatement &statement, const QVariantList &values);
-    void Bind(sqlite3_stmt *statement, int at, const QVariant &value);
+    using TTexts = QVarLengthArray<QByteArray, 16>;
+    void Bind(sqlite3_stmt *statement, int at, const QVariant &value, TTexts &texts);
     QVariant Column(sqlite3_stmt *statement, int column, TFieldType type) const;
     EDatabaseError Failure() const;
     void Forget();

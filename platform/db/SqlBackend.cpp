@@ -201,7 +201,7 @@ void TQtSqlBackend::SetUpPostgres(bool readOnly, const QString &statementTimeout
         throw EDatabaseError("The PostgreSQL driver gave no connection handle");
     FPg = std::make_unique<TPgConnection>(connection);
     if (readOnly)
-        FPg->RunFixed("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+        FPg->Execute("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", {});
     if (!statementTimeout.isEmpty())
         FPg->Execute("SELECT set_config('statement_timeout', ?, false)", {QString::number(StrToInt(statementTimeout))});
 }
@@ -261,43 +261,83 @@ TSqlResult TQtSqlBackend::Execute(const QString &sql, const QVariantList &values
 
 // PostgreSQL: the transaction is rolled back, not committed, so that whatever the statement set for
 // the session goes with it; advisory locks of the session are the one thing a transaction does not
-// take back.
+// take back. The four statements cost one round trip.
 TSqlResult TQtSqlBackend::ExecuteReadOnly(const QString &sql, const QVariantList &values) {
     CheckConnected();
     if (!FPg)
         return FSQLiteConnection->ExecuteReadOnly(sql, ToDatabase(values));
-    static const char *const LeaveNothing = "ROLLBACK; SELECT pg_advisory_unlock_all()";
-    FPg->RunFixed("BEGIN TRANSACTION READ ONLY");
-    TSqlResult result;
+    const QVector<TPgConnection::TStatement> read = {{"BEGIN TRANSACTION READ ONLY", {}, false},
+                                                     {sql, ToDatabase(values), false},
+                                                     {"ROLLBACK", {}, true},
+                                                     {"SELECT pg_advisory_unlock_all()", {}, false}};
     try {
-        result = FPg->Execute(sql, ToDatabase(values));
-    } catch (...) {
-        try {
-            FPg->RunFixed(LeaveNothing);
-        } catch (const EDatabaseError &) {   // the statement's failure is the one to report
-        }
-        throw;
+        return FPg->ExecuteAll(read)[1];
+    } catch (const EStalePlan &) {   // a table it reads changed: planned anew
+        return FPg->ExecuteAll(read)[1];
     }
-    FPg->RunFixed(LeaveNothing);
-    return result;
 }
 
+QVector<TSqlResult> TSqlBackend::ExecuteAll(const QVector<TSqlStatement> &statements) {
+    QVector<TSqlResult> results;
+    results.reserve(statements.size());
+    for (const TSqlStatement &statement : statements)
+        results.append(Execute(statement.Sql, statement.Values));
+    return results;
+}
+
+QVector<TSqlResult> TQtSqlBackend::ExecuteAll(const QVector<TSqlStatement> &statements) {
+    CheckConnected();
+    if (!FPg)
+        return TSqlBackend::ExecuteAll(statements);
+    QVector<TPgConnection::TStatement> converted;
+    converted.reserve(statements.size());
+    for (const TSqlStatement &statement : statements)
+        converted.append({statement.Sql, ToDatabase(statement.Values), false});
+    return FPg->ExecuteAll(converted);
+}
+
+void TQtSqlBackend::ExecuteLater(const QString &sql, const QVariantList &values) {
+    CheckConnected();
+    if (FPg)
+        FPg->Defer(sql, ToDatabase(values));
+    else
+        Execute(sql, values);
+}
+
+// SQLite keeps the statement prepared, as it keeps every other.
 void TQtSqlBackend::Run(const char *sql) {
     CheckConnected();
     if (FPg)
-        FPg->RunFixed(sql);
+        FPg->Execute(QLatin1String(sql), {});
     else
-        FSQLiteConnection->RunFixed(sql);
+        FSQLiteConnection->Execute(QLatin1String(sql), {});
+}
+
+void TQtSqlBackend::RunLater(const char *sql) {
+    CheckConnected();
+    if (FPg)
+        FPg->Defer(QLatin1String(sql));
+    else
+        FSQLiteConnection->Execute(QLatin1String(sql), {});
 }
 
 void TQtSqlBackend::StartTransaction() { Run("BEGIN"); }
-void TQtSqlBackend::StartWriteTransaction() { Run(FSQLite ? "BEGIN IMMEDIATE" : "BEGIN"); }
-void TQtSqlBackend::Savepoint() { Run("SAVEPOINT ROW_POST"); }
-void TQtSqlBackend::RollbackToSavepoint() { Run("ROLLBACK TO SAVEPOINT ROW_POST"); }
+void TQtSqlBackend::StartWriteTransaction() { RunLater(FSQLite ? "BEGIN IMMEDIATE" : "BEGIN"); }
+void TQtSqlBackend::Savepoint() { RunLater("SAVEPOINT ROW_POST"); }
+void TQtSqlBackend::ReleaseSavepoint() { RunLater("RELEASE SAVEPOINT ROW_POST"); }
+void TQtSqlBackend::RollbackToSavepoint() {
+    Run("ROLLBACK TO SAVEPOINT ROW_POST");
+    RunLater("RELEASE SAVEPOINT ROW_POST");
+}
 // PostgreSQL answers the COMMIT of a failed transaction by rolling it back, as if it had committed.
 void TQtSqlBackend::Commit() {
     if (FPg && FPg->TransactionFailed())
         throw EDatabaseError("The transaction failed and cannot be committed");
     Run("COMMIT");
 }
-void TQtSqlBackend::Rollback() { Run("ROLLBACK"); }
+// What was to go with the next statement goes with the transaction.
+void TQtSqlBackend::Rollback() {
+    if (FPg)
+        FPg->DropDeferred();
+    Run("ROLLBACK");
+}

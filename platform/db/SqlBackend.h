@@ -20,6 +20,11 @@ struct TSqlResult {
 // drops it otherwise.
 QString ResolveConditionalText(const QString &sql, const QString &driverName);
 
+struct TSqlStatement {
+    QString Sql;   // positional "?" marks, one value each
+    QVariantList Values;
+};
+
 // Connection parameters by name, in any case (DriverID, SERVER, DATABASE, USER_NAME, PASSWORD...).
 using TConnectionParams = QHash<QString, QString>;
 QString ConnectionParam(const TConnectionParams &params, const QString &name);
@@ -34,6 +39,12 @@ public:
     virtual bool Connected() const = 0;
     // sql holds positional "?" marks, one value each. Raises EDatabaseError with the database's text.
     virtual TSqlResult Execute(const QString &sql, const QVariantList &values) = 0;
+    // Statements in order, sent together where the engine can (PostgreSQL: one round trip). Raises
+    // the first failure; the statements after it do not run.
+    virtual QVector<TSqlResult> ExecuteAll(const QVector<TSqlStatement> &statements);
+    // A write whose answer nobody waits for: it may go to the database with the next statement,
+    // whose failure it then is, or with the commit.
+    virtual void ExecuteLater(const QString &sql, const QVariantList &values) { Execute(sql, values); }
     virtual void StartTransaction() = 0;
     // Holds the write lock from the start where the engine takes it late (SQLite); a plain
     // transaction elsewhere.
@@ -64,14 +75,21 @@ public:
     void Disconnect() override;
     bool Connected() const override;
     TSqlResult Execute(const QString &sql, const QVariantList &values) override;
+    QVector<TSqlResult> ExecuteAll(const QVector<TSqlStatement> &statements) override;
+    void ExecuteLater(const QString &sql, const QVariantList &values) override;
     void StartTransaction() override;
+    // PostgreSQL: a commit that the database would turn into a rollback raises instead.
     void Commit() override;
     void Rollback() override;
     // SQLite: takes the write lock at once, so that two writers never read the same state.
+    // PostgreSQL: begins with the next statement.
     void StartWriteTransaction() override;
-    // A mark inside a transaction that RollbackToSavepoint goes back to, undoing what followed it
-    // and nothing before; marks nest, and the latest is the one gone back to.
+    // A mark inside a transaction: RollbackToSavepoint goes back to it, undoing what followed it
+    // and nothing before, and ReleaseSavepoint keeps what followed it; either way the mark goes.
+    // Marks nest: the latest is the one meant. On PostgreSQL a mark and its release go with the
+    // next statement.
     void Savepoint();
+    void ReleaseSavepoint();
     void RollbackToSavepoint();
     // A client's statement, which may only read: the engine prepares it as one statement and
     // refuses any that would change something (SQLite admits reads and functions only; PostgreSQL
@@ -89,6 +107,7 @@ private:
     static QVariantList ToDatabase(const QVariantList &values);
     void CheckConnected() const;
     void Run(const char *sql);
+    void RunLater(const char *sql);
     void SetUpSQLite(bool readOnly);
     void SetUpPostgres(bool readOnly, const QString &statementTimeout);
 

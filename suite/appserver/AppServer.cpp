@@ -220,6 +220,7 @@ template <class F> void TAppServer::InRowTransaction(F work) {
         }
         throw;
     }
+    FWriter->ReleaseSavepoint();   // SQLite would otherwise keep, for every open mark, the pages each later post changes
 }
 
 void TAppServer::AS_StartTransaction() {
@@ -282,18 +283,22 @@ TDataPacket TAppServer::AS_GetRecords(const QString &providerName, const QString
 
 // How a provider inserts the rows of one list of client fields, worked out once per list.
 const TAppServer::TInsertPlan &TAppServer::InsertPlan(const TProvider &provider, const QVector<TFieldDesc> &fields) {
-    QString key = provider.Name;
-    key.reserve(key.size() + fields.size() * 9);   // column names of eight letters, each after a comma
-    for (const TFieldDesc &f : fields) {
-        key += u',';
-        key += f.Name;
-    }
-    auto it = FInsertPlans.find(key);
-    if (it != FInsertPlans.end())
-        return *it;
+    QVector<TInsertPlan> &plans = FInsertPlans[provider.Name];
+    const auto sameFields = [&](const TInsertPlan &plan) {
+        if (plan.FieldNames.size() != fields.size())
+            return false;
+        for (int i = 0; i < fields.size(); ++i)
+            if (plan.FieldNames[i] != fields[i].Name)
+                return false;
+        return true;
+    };
+    for (const TInsertPlan &plan : plans)
+        if (sameFields(plan))
+            return plan;
     TInsertPlan plan;
     QStringList columns;
     for (int i = 0; i < fields.size(); ++i) {
+        plan.FieldNames << fields[i].Name;
         const QString column = ColumnOf(provider, fields[i].Name);
         if (column == "RMT_NOVE")
             plan.NumberAt = i;
@@ -307,7 +312,8 @@ const TAppServer::TInsertPlan &TAppServer::InsertPlan(const TProvider &provider,
         throw EDatabaseError("A novelty needs its COD_EMPR and RMT_NOVE fields");
     const QStringList marks(columns.size(), "?");
     plan.Sql = QString("INSERT INTO %1 (%2) VALUES (%3)").arg(provider.Table, columns.join(", "), marks.join(", "));
-    return *FInsertPlans.insert(key, plan);
+    plans.append(std::move(plan));
+    return plans.constLast();
 }
 
 void TAppServer::AS_ApplyInsert(const QString &providerName, const QVector<TFieldDesc> &fields,
@@ -340,12 +346,13 @@ void TAppServer::AS_ApplyInsert(const QString &providerName, const QVector<TFiel
 // ---------------------------------------------------------------------------------------------
 // Methods
 
+// The embedded database runs here and reads this workstation's clock, as Now does without a
+// statement; a database server answers with its own clock, shared by every workstation.
 TDateTime TAppServer::BuscarFechaServidor() {
     Open();
-    const QVariant now = FirstValue(FWriter->Execute(FWriter->IsSQLite()
-                                                         ? "SELECT strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"
-                                                         : "SELECT CAST(clock_timestamp() AS TIMESTAMP(3))",
-                                                     {}));
+    if (FWriter->IsSQLite())
+        return Now();
+    const QVariant now = FirstValue(FWriter->Execute("SELECT CAST(clock_timestamp() AS TIMESTAMP(3))", {}));
     QDate date;
     QTime time;
     if (now.typeId() == QMetaType::QDateTime) {

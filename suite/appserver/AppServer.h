@@ -46,6 +46,7 @@ public:
 private:
     const TPositionalSql &ClientSelect(const QString &providerName, const QString &text);
     struct TInsertPlan {
+        QStringList FieldNames;   // the client's, in its order
         QString Sql;
         int NumberAt = -1;     // the client field of RMT_NOVE
         int CompanyAt = -1;    // and of COD_EMPR
@@ -71,5 +72,5 @@ private:
     enum class TUnit { None, Requested, Begun };
     TUnit FUnit = TUnit::None;                       // the client's transaction
     QHash<QString, TPositionalSql> FClientTexts;   // client SELECT texts already checked
-    QHash<QString, TInsertPlan> FInsertPlans;      // by provider and client field names
+    QHash<QString, QVector<TInsertPlan>> FInsertPlans;   // by provider
 };
