@@ -172,8 +172,9 @@ CREATE TABLE NM_NOVED (
   FOREIGN KEY (COD_EMPR, COD_EMPL, NRO_CONT) REFERENCES NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT),
   FOREIGN KEY (COD_EMPR, COD_CONC) REFERENCES NM_CONCE (COD_EMPR, COD_CONC)
 );
--- The read-back of a posted novelty looks it up by this key.
-CREATE INDEX NM_NOVED_KEY ON NM_NOVED (COD_EMPR, COD_EMPL, NRO_CONT, FEC_PAGO, COD_CONC);
+-- The read-back of a posted novelty looks it up by this key: its highest number is the last entry
+-- of the key's range, one probe however many novelties the key holds.
+CREATE INDEX NM_NOVED_KEY ON NM_NOVED (COD_EMPR, COD_EMPL, NRO_CONT, FEC_PAGO, COD_CONC, TIP_NOVE, EST_NOVE, RMT_NOVE);
 
 CREATE TABLE NM_QORVA (
   ACT_USUA VARCHAR(8) NOT NULL,

@@ -177,7 +177,6 @@ struct TPgConnection::TSent {
     TServerText Text;
     TServerText *KeptText = nullptr;   // the named text, to mark prepared
     bool Preparing = false;            // its Parse goes ahead of it
-    bool SyncBefore = false;
 };
 
 // The "?" marks that the scanner finds outside quoted text and comments become "$1", "$2"...
@@ -209,11 +208,11 @@ TPgConnection::TServerText *TPgConnection::Kept(const QString &sql) {
 }
 
 void TPgConnection::Defer(const QString &sql, const QVariantList &values) {
-    FDeferred.append(TStatement{sql, values, false});
+    FDeferred.append(TStatement{sql, values});
 }
 
 TSqlResult TPgConnection::Execute(const QString &sql, const QVariantList &values) {
-    return ExecuteAll({TStatement{sql, values, false}}).constLast();
+    return ExecuteAll({TStatement{sql, values}}).constLast();
 }
 
 bool TPgConnection::SendAll(const QVector<TStatement> &statements, QVector<TSent> &sent) {
@@ -222,9 +221,6 @@ bool TPgConnection::SendAll(const QVector<TStatement> &statements, QVector<TSent
         TSent s;
         s.KeptText = Kept(statement.Sql);
         s.Text = s.KeptText ? *s.KeptText : ServerText(statement.Sql);
-        s.SyncBefore = statement.RunsAfterFailure && !sent.isEmpty();
-        if (s.SyncBefore && !PQpipelineSync(FConnection))
-            return false;
         const bool named = !s.Text.Name.isEmpty();
         s.Preparing = named && !s.Text.Prepared && !preparing.contains(s.Text.Name);
         if (s.Preparing) {
@@ -290,10 +286,6 @@ void TPgConnection::ReadAll(QVector<TSent> &sent, QVector<TSqlResult> &results, 
     results.resize(sent.size());
     for (int i = 0; i < sent.size() && !FBroken; ++i) {
         TSent &s = sent[i];
-        if (s.SyncBefore && !NextIsSync(FConnection)) {
-            FBroken = true;
-            break;
-        }
         if (s.Preparing) {
             const TAnswer parsed = NextAnswer(FConnection);
             FBroken = !parsed.Complete;

@@ -29,15 +29,13 @@ public:
     struct TStatement {
         QString Sql;            // positional "?" marks, one value each (dates already as text)
         QVariantList Values;
-        bool RunsAfterFailure = false;   // runs even when a statement before it failed
     };
 
     explicit TPgConnection(PGconn *connection) : FConnection(connection) {}
     // Raises EDatabaseError with the server's message.
     TSqlResult Execute(const QString &sql, const QVariantList &values);
-    // The statements in order, with those deferred before them, in one round trip. A statement
-    // after one that failed does not run, unless it or one between them RunsAfterFailure. Raises
-    // the first failure once every statement has been answered.
+    // The statements in order, with those deferred before them, in one round trip. The statements
+    // after one that failed do not run; the failure is raised once every statement is answered.
     QVector<TSqlResult> ExecuteAll(const QVector<TStatement> &statements);
     // Sent ahead of the next statement that runs; its failure is that statement's.
     void Defer(const QString &sql, const QVariantList &values = {});

@@ -261,19 +261,26 @@ TSqlResult TQtSqlBackend::Execute(const QString &sql, const QVariantList &values
 
 // PostgreSQL: the transaction is rolled back, not committed, so that whatever the statement set for
 // the session goes with it; advisory locks of the session are the one thing a transaction does not
-// take back. The four statements cost one round trip.
+// take back. The four statements cost one round trip; after a failure, which leaves the last two
+// unrun, they go again on their own.
 TSqlResult TQtSqlBackend::ExecuteReadOnly(const QString &sql, const QVariantList &values) {
     CheckConnected();
     if (!FPg)
         return FSQLiteConnection->ExecuteReadOnly(sql, ToDatabase(values));
-    const QVector<TPgConnection::TStatement> read = {{"BEGIN TRANSACTION READ ONLY", {}, false},
-                                                     {sql, ToDatabase(values), false},
-                                                     {"ROLLBACK", {}, true},
-                                                     {"SELECT pg_advisory_unlock_all()", {}, false}};
-    try {
-        return FPg->ExecuteAll(read)[1];
-    } catch (const EStalePlan &) {   // a table it reads changed: planned anew
-        return FPg->ExecuteAll(read)[1];
+    const QVector<TPgConnection::TStatement> leaveNothing = {{"ROLLBACK", {}}, {"SELECT pg_advisory_unlock_all()", {}}};
+    const QVector<TPgConnection::TStatement> read =
+        QVector<TPgConnection::TStatement>{{"BEGIN TRANSACTION READ ONLY", {}}, {sql, ToDatabase(values)}} + leaveNothing;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return FPg->ExecuteAll(read)[1];
+        } catch (const EDatabaseError &e) {
+            try {
+                FPg->ExecuteAll(leaveNothing);
+            } catch (const EDatabaseError &) {   // the statement's failure is the one to report
+            }
+            if (attempt > 0 || !dynamic_cast<const EStalePlan *>(&e))
+                throw;
+        }   // a table it reads changed: planned anew
     }
 }
 
@@ -292,7 +299,7 @@ QVector<TSqlResult> TQtSqlBackend::ExecuteAll(const QVector<TSqlStatement> &stat
     QVector<TPgConnection::TStatement> converted;
     converted.reserve(statements.size());
     for (const TSqlStatement &statement : statements)
-        converted.append({statement.Sql, ToDatabase(statement.Values), false});
+        converted.append({statement.Sql, ToDatabase(statement.Values)});
     return FPg->ExecuteAll(converted);
 }
 
@@ -324,7 +331,12 @@ void TQtSqlBackend::RunLater(const char *sql) {
 void TQtSqlBackend::StartTransaction() { Run("BEGIN"); }
 void TQtSqlBackend::StartWriteTransaction() { RunLater(FSQLite ? "BEGIN IMMEDIATE" : "BEGIN"); }
 void TQtSqlBackend::Savepoint() { RunLater("SAVEPOINT ROW_POST"); }
-void TQtSqlBackend::ReleaseSavepoint() { RunLater("RELEASE SAVEPOINT ROW_POST"); }
+// PostgreSQL keeps the work of a mark that stays as it keeps a released one's, and its commit
+// releases them all; SQLite would copy, for every open mark, each page that a later post changes.
+void TQtSqlBackend::ReleaseSavepoint() {
+    if (!FPg)
+        RunLater("RELEASE SAVEPOINT ROW_POST");
+}
 void TQtSqlBackend::RollbackToSavepoint() {
     Run("ROLLBACK TO SAVEPOINT ROW_POST");
     RunLater("RELEASE SAVEPOINT ROW_POST");

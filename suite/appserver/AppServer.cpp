@@ -352,15 +352,13 @@ TDateTime TAppServer::BuscarFechaServidor() {
     Open();
     if (FWriter->IsSQLite())
         return Now();
-    const QVariant now = FirstValue(FWriter->Execute("SELECT CAST(clock_timestamp() AS TIMESTAMP(3))", {}));
+    // As text: a time stamp read as a local date-time would ask the time zone at every post.
+    const QVariant now = FirstValue(FWriter->Execute(
+        "SELECT to_char(CAST(clock_timestamp() AS TIMESTAMP(3)), 'YYYY-MM-DD HH24:MI:SS.MS')", {}));
     QDate date;
     QTime time;
-    if (now.typeId() == QMetaType::QDateTime) {
-        date = now.toDateTime().date();
-        time = now.toDateTime().time();
-    } else if (!TQtSqlBackend::ParseDateTimeText(now.toString(), date, time)) {
+    if (!TQtSqlBackend::ParseDateTimeText(VarToStr(now), date, time))
         throw EDatabaseError("The database server gave no date-time");
-    }
     return EncodeDate(date.year(), date.month(), date.day())
            + EncodeTime(time.hour(), time.minute(), time.second(), time.msec());
 }
