@@ -103,7 +103,30 @@ TField::TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int
     : QObject(dataSet), FDataSet(dataSet), FFieldName(fieldName), FDataType(type), FSize(size),
       FAutoIncrement(type == ftAutoInc) {}
 
-int TField::Index() const { return FDataSet->IndexOfField(this); }
+int TField::Index() const {
+    if (FIndexGeneration != FDataSet->FieldsGeneration()) {
+        FIndex = FDataSet->IndexOfField(this);
+        FIndexGeneration = FDataSet->FieldsGeneration();
+    }
+    return FIndex;
+}
+
+void TField::setFieldName(const QString &name) {
+    FFieldName = name;
+    FDataSet->FieldsChanged();
+}
+void TField::setDataType(TFieldType type) {
+    FDataType = type;
+    FDataSet->FieldsChanged();
+}
+void TField::setSize(int size) {
+    FSize = size;
+    FDataSet->FieldsChanged();
+}
+void TField::setRequired(bool required) {
+    FRequired = required;
+    FDataSet->FieldsChanged();
+}
 
 QVariant TField::Value() const { return FDataSet->FieldValue(Index()); }
 
@@ -293,11 +316,19 @@ void TDataSet::Close() {
     NotifyDataChanged();
 }
 
-// The name as written is the usual case, and the cheaper comparison.
+void TDataSet::FieldsChanged() { ++FFieldsGeneration; }
+
+// The name as written is the usual case, found at once; another case takes a comparison with each.
 TField *TDataSet::FindField(const QString &name) const {
-    for (TField *f : FFields)
-        if (f->FieldName() == name)
-            return f;
+    if (FFieldsByNameGeneration != FFieldsGeneration) {
+        FFieldsByName.clear();
+        for (TField *f : FFields)
+            if (!FFieldsByName.contains(f->FieldName()))
+                FFieldsByName.insert(f->FieldName(), f);
+        FFieldsByNameGeneration = FFieldsGeneration;
+    }
+    if (TField *f = FFieldsByName.value(name))
+        return f;
     for (TField *f : FFields)
         if (SameText(f->FieldName(), name))
             return f;
@@ -323,12 +354,15 @@ TField *TDataSet::AdoptField(TField *field) {
         FFields.insert(FPersistentFieldCount++, field);
     else
         FFields.append(field);
+    FieldsChanged();
     return field;
 }
 
 void TDataSet::ClearNonPersistentFields() {
-    while (FFields.size() > FPersistentFieldCount)
+    while (FFields.size() > FPersistentFieldCount) {
         delete FFields.takeLast();
+        FieldsChanged();
+    }
 }
 
 void TDataSet::CheckActive() const {

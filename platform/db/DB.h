@@ -1,5 +1,6 @@
 #pragma once
 // Data sets: fields, params, the data set base and the data source.
+#include <QHash>
 #include <QObject>
 #include <QList>
 #include <QPointer>
@@ -49,15 +50,15 @@ public:
     TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int size = 0);
     TDataSet *DataSet() const { return FDataSet; }
     const QString &FieldName() const { return FFieldName; }
-    void setFieldName(const QString &name) { FFieldName = name; }
+    void setFieldName(const QString &name);
     TFieldType DataType() const { return FDataType; }
-    void setDataType(TFieldType type) { FDataType = type; }
+    void setDataType(TFieldType type);
     int Size() const { return FSize; }
-    void setSize(int size) { FSize = size; }
+    void setSize(int size);
     QString DisplayLabel() const { return FDisplayLabel.isEmpty() ? FFieldName : FDisplayLabel; }
     void setDisplayLabel(const QString &label) { FDisplayLabel = label; }
     bool Required() const { return FRequired; }
-    void setRequired(bool required) { FRequired = required; }
+    void setRequired(bool required);
     // Filled by the server: left out of inserts.
     bool AutoIncrement() const { return FAutoIncrement; }
     void setAutoIncrement(bool autoInc) { FAutoIncrement = autoInc; }
@@ -83,6 +84,8 @@ public:
 
 private:
     TDataSet *FDataSet;
+    mutable int FIndex = -1;             // its place among the data set's fields,
+    mutable int FIndexGeneration = -1;   // as the fields stood then
     QString FFieldName;
     TFieldType FDataType;
     int FSize;
@@ -250,10 +253,15 @@ protected:
     QVector<QVector<QVariant>> &Rows() { return FAllRows; }
     bool HasPersistentFields() const { return FPersistentFieldCount > 0; }
     void ClearNonPersistentFields();
+    // Counts every change of the fields or of what they describe, so that what is worked out from
+    // them can be kept until the next one.
+    int FieldsGeneration() const { return FFieldsGeneration; }
     void NotifyDataChanged();
 
 private:
+    friend class TField;
     struct TFilterCondition { int Field = -1; QString Op; long double Number = 0; };
+    void FieldsChanged();
     void CheckActive() const;
     void CheckBrowseMode();
     bool Filtering() const;
@@ -269,6 +277,9 @@ private:
 
     QList<TField *> FFields;
     int FPersistentFieldCount = 0;
+    int FFieldsGeneration = 0;
+    mutable QHash<QString, TField *> FFieldsByName;   // the first field of each name as written
+    mutable int FFieldsByNameGeneration = -1;
     QVector<QVector<QVariant>> FAllRows;
     QVector<int> FVisible;        // indexes into FAllRows that pass the filter
     QVector<QVariant> FEditBuffer;

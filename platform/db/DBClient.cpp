@@ -138,11 +138,15 @@ void TClientDataSet::InternalOpen() {
     LoadRows(packet.Fields, packet.Rows);
 }
 
-QVector<TFieldDesc> TClientDataSet::FieldDescs() const {
-    QVector<TFieldDesc> descs;
-    for (const TField *f : Fields())
-        descs.append(TFieldDesc{f->FieldName(), f->DataType(), f->Size(), f->Required()});
-    return descs;
+// Worked out again only when the fields change: every post sends them.
+const QVector<TFieldDesc> &TClientDataSet::FieldDescs() const {
+    if (FFieldDescsGeneration != FieldsGeneration()) {
+        FFieldDescs.clear();
+        for (const TField *f : Fields())
+            FFieldDescs.append(TFieldDesc{f->FieldName(), f->DataType(), f->Size(), f->Required()});
+        FFieldDescsGeneration = FieldsGeneration();
+    }
+    return FFieldDescs;
 }
 
 void TClientDataSet::InternalPost(QVector<QVariant> &row, bool inserting) {

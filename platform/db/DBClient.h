@@ -36,11 +36,13 @@ protected:
 
 private:
     IAppServer *Server() const;   // raises when there is no remote server
-    QVector<TFieldDesc> FieldDescs() const;
+    const QVector<TFieldDesc> &FieldDescs() const;
     QString FCommandText;
     QString FProviderName;
     QPointer<TCustomRemoteServer> FRemoteServer;
     TParams FParams;
     QVector<TFieldDesc> FFieldDefs;
     TDataPacket FMemoryPacket;    // rows an XML data packet handed to the next opening
+    mutable QVector<TFieldDesc> FFieldDescs;
+    mutable int FFieldDescsGeneration = -1;
 };

@@ -117,17 +117,24 @@ void TSQLiteConnection::Bind(sqlite3_stmt *statement, int at, const QVariant &va
     if (VarIsClear(value)) {
         rc = sqlite3_bind_null(statement, at);
     } else {
+        const void *data = value.constData();   // read as stored: the variant's conversions cost more than the bind
         switch (value.typeId()) {
-        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt:
-            rc = sqlite3_bind_int64(statement, at, value.toLongLong());
+        case QMetaType::Int: rc = sqlite3_bind_int64(statement, at, *static_cast<const int *>(data)); break;
+        case QMetaType::LongLong: rc = sqlite3_bind_int64(statement, at, *static_cast<const qlonglong *>(data)); break;
+        case QMetaType::UInt: rc = sqlite3_bind_int64(statement, at, *static_cast<const uint *>(data)); break;
+        case QMetaType::Double: rc = sqlite3_bind_double(statement, at, *static_cast<const double *>(data)); break;
+        case QMetaType::QString: {   // in the database's own encoding, kept until the statement's run ends
+            texts.append(static_cast<const QString *>(data)->toUtf8());
+            const QByteArray &text = texts.last();
+            rc = sqlite3_bind_text(statement, at, text.isNull() ? "" : text.constData(), int(text.size()), SQLITE_STATIC);
             break;
-        case QMetaType::Double: rc = sqlite3_bind_double(statement, at, value.toDouble()); break;
+        }
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
             rc = sqlite3_bind_blob(statement, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
-        default: {   // in the database's own encoding, kept until the statement's run ends
+        default: {
             texts.append(value.toString().toUtf8());
             const QByteArray &text = texts.last();
             rc = sqlite3_bind_text(statement, at, text.isNull() ? "" : text.constData(), int(text.size()), SQLITE_STATIC);

@@ -1,5 +1,6 @@
 #include "platform/db/SqlBackend.h"
 #include <QAtomicInt>
+#include <algorithm>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -246,7 +247,16 @@ QVariant TQtSqlBackend::ToDatabase(const QVariant &value) {
     }
 }
 
+// Most statements bind numbers and texts only, which go as they are.
 QVariantList TQtSqlBackend::ToDatabase(const QVariantList &values) {
+    const auto asItIs = [](const QVariant &v) {
+        const int type = v.typeId();
+        return (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double
+                || type == QMetaType::QString)
+               && !v.isNull();
+    };
+    if (std::all_of(values.cbegin(), values.cend(), asItIs))
+        return values;
     QVariantList converted;
     converted.reserve(values.size());
     for (const QVariant &v : values)
