@@ -1,4 +1,5 @@
 #include "platform/db/RunningNumbers.h"
+#include <QHash>
 #include <limits>
 #include <optional>
 #include "platform/db/ADSql.h"
@@ -112,8 +113,19 @@ public:
     }
 
 private:
+    // The draw's few texts, turned into positional marks once.
+    static const TPositionalSql &PositionalText(const QString &sql) {
+        thread_local QHash<QString, TPositionalSql> texts;
+        auto it = texts.constFind(sql);
+        if (it == texts.constEnd()) {
+            if (texts.size() >= 64)   // the numbered tables of a process are few
+                texts.clear();
+            it = texts.insert(sql, ToPositionalSql(sql));
+        }
+        return *it;
+    }
     static TSqlStatement Positional(const QString &sql, const TNamedValues &values) {
-        const TPositionalSql positional = ToPositionalSql(sql);
+        const TPositionalSql &positional = PositionalText(sql);
         TSqlStatement statement{positional.Text, {}};
         statement.Values.reserve(positional.Names.size());
         for (const QString &name : positional.Names)

@@ -1,6 +1,5 @@
 #include "platform/db/SqlBackend.h"
 #include <QAtomicInt>
-#include <algorithm>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -221,9 +220,9 @@ void TQtSqlBackend::Disconnect() {
     FConnectionName.clear();
 }
 
-bool TQtSqlBackend::Connected() const {
-    return !FConnectionName.isEmpty() && QSqlDatabase::database(FConnectionName, false).isOpen();
-}
+// The engine's own handle exists exactly while QtSql's connection is open, and asking QtSql costs
+// a look-up under its lock at every statement.
+bool TQtSqlBackend::Connected() const { return FPg || FSQLiteConnection; }
 
 bool TQtSqlBackend::ConnectionLost() const { return FPg && FPg->Lost(); }
 
@@ -247,20 +246,18 @@ QVariant TQtSqlBackend::ToDatabase(const QVariant &value) {
     }
 }
 
-// Most statements bind numbers and texts only, which go as they are.
+// Numbers and texts, most of what statements bind, go as they are; the list is copied only when a
+// value needs converting.
 QVariantList TQtSqlBackend::ToDatabase(const QVariantList &values) {
-    const auto asItIs = [](const QVariant &v) {
+    QVariantList converted = values;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant &v = values[i];
         const int type = v.typeId();
-        return (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double
-                || type == QMetaType::QString)
-               && !v.isNull();
-    };
-    if (std::all_of(values.cbegin(), values.cend(), asItIs))
-        return values;
-    QVariantList converted;
-    converted.reserve(values.size());
-    for (const QVariant &v : values)
-        converted.append(ToDatabase(v));
+        const bool asItIs = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double
+                            || type == QMetaType::QString;
+        if (!asItIs || v.isNull())
+            converted[i] = ToDatabase(v);
+    }
     return converted;
 }
 

@@ -48,7 +48,11 @@ const QVector<TAppServer::TProvider> &Providers() {
     return providers;
 }
 
+// Clients name a provider as it is written, nearly always.
 const TAppServer::TProvider &FindProvider(const QString &name) {
+    for (const TAppServer::TProvider &p : Providers())
+        if (p.Name == name)
+            return p;
     for (const TAppServer::TProvider &p : Providers())
         if (SameText(p.Name, name))
             return p;
