@@ -155,10 +155,6 @@ TSqlResult Collect(const PGresult *result) {
     return out;
 }
 
-} // namespace
-
-namespace {
-
 constexpr int MaxPreparedTexts = 256;   // beyond them, a text runs unnamed
 
 QString FailureText(PGconn *connection, const PGresult *result) {

@@ -85,9 +85,9 @@ public:
     // PostgreSQL: begins with the next statement.
     void StartWriteTransaction() override;
     // A mark inside a transaction: RollbackToSavepoint goes back to it, undoing what followed it
-    // and nothing before, and ReleaseSavepoint keeps what followed it; either way the mark goes.
-    // Marks nest: the latest is the one meant. On PostgreSQL a mark and its release go with the
-    // next statement.
+    // and nothing before, and takes it away; ReleaseSavepoint keeps what followed it. Marks nest:
+    // the latest is the one meant. On PostgreSQL a mark goes with the next statement, and a
+    // released one stays until the commit, which releases them all.
     void Savepoint();
     void ReleaseSavepoint();
     void RollbackToSavepoint();
