@@ -175,12 +175,19 @@ TSqlResult TSQLiteConnection::Run(TStatement &statement, const QVariantList &val
     TTexts texts;
     for (int i = 0; i < values.size(); ++i)
         Bind(handle, i + 1, values[i], texts);
+    int rc = sqlite3_step(handle);
+    // A kept statement is prepared anew by the engine, at its first step, after another connection
+    // changed the schema: its columns may be others now.
+    const int prepared = sqlite3_stmt_status(handle, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (prepared != statement.Reprepared) {
+        statement.Fields = DeclaredFields(handle);
+        statement.Reprepared = prepared;
+    }
     TSqlResult result;
     const int columns = int(statement.Fields.size());
     if (columns > 0)
         result.Fields = statement.Fields;
-    int rc;
-    while ((rc = sqlite3_step(handle)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(handle)) {
         QVector<QVariant> row(columns);
         for (int c = 0; c < columns; ++c)
             row[c] = Column(handle, c, result.Fields[c].Type);

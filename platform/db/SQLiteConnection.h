@@ -32,6 +32,7 @@ private:
         sqlite3_stmt *Handle = nullptr;
         QVector<TFieldDesc> Fields;   // as the statement declares them
         bool ChangesSchema = false;
+        int Reprepared = 0;           // times the engine prepared it anew, as Fields know them
     };
     TStatement &Prepared(const QString &sql, bool readOnly);
     TSqlResult Run(TStatement &statement, const QVariantList &values);

@@ -319,6 +319,29 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM NM_NOVED"), 1);
     }
 
+    // The server keeps each text prepared: a table that another workstation changed in between
+    // gives the same text its new columns, and a post after it goes in as before.
+    void tableChangedUnderAKeptText() {
+        auto concepts = dataSet("DtsPTemporal", {"SELECT * FROM NM_CONCE WHERE COD_EMPR = :P_COD_EMPR"});
+        concepts->Params().ParamByName("P_COD_EMPR")->setAsInteger(1);
+        concepts->Open();
+        const int columns = concepts->FieldCount();
+        const int rows = concepts->RecordCount();
+        TNovelties novelties(connection.get());
+        novelties.Post(1001, "C-1001-1");
+        TADConnection other;
+        other.setParams(database->ConnectionParams());
+        other.ExecSQL("ALTER TABLE NM_CONCE ADD COLUMN TST_NUEVA INTEGER");
+        other.ExecSQL("ALTER TABLE NM_NOVED ADD COLUMN TST_NUEVA INTEGER");
+        concepts->Close();
+        concepts->Open();
+        QCOMPARE(concepts->FieldCount(), columns + 1);
+        QCOMPARE(concepts->RecordCount(), rows);
+        QCOMPARE(concepts->Fields().constLast()->FieldName().toUpper(), "TST_NUEVA");
+        novelties.Post(1003, "C-1003-1");
+        QCOMPARE(novelties.Set.FieldByName("RMT_NOVE")->AsInteger(), 2);
+    }
+
     // A client SELECT can end other sessions (the server's own writer among them): the server
     // makes its connections anew and the next load records as before.
     void endedConnectionsAreMadeAnew() {
