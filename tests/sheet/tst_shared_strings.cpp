@@ -1,5 +1,5 @@
-// Shared strings reach the cells that name them whatever the order of the cells: a cell written
-// twice keeps its last value, as it does when the strings are read first.
+// Shared strings reach the cells that name them: a cell written twice keeps its last value; rows
+// must come in order, and a row outside the sheet is refused whatever its cells hold.
 #include <QTemporaryDir>
 #include <QTest>
 #include <zip.h>
@@ -63,6 +63,26 @@ QString WriteWorkbook(const QString &path, const QByteArray &sheet)
     return path;
 }
 
+// The rows of the first sheet as the cursor gives them, each as wide as its last value.
+QList<QVariantList> ReadRows(TXlsxReader &reader)
+{
+    reader.UsedRange(0);
+    const std::unique_ptr<TSheetCursor> cursor = reader.OpenSheet(0);
+    QList<QVariantList> rows;
+    int row = 0;
+    TSheetCells cells;
+    while (cursor->NextRow(row, cells)) {
+        while (rows.size() <= row)
+            rows.append(QVariantList());
+        for (const TSheetCell &cell : cells) {
+            while (rows[row].size() <= cell.Column)
+                rows[row].append(QVariant());
+            rows[row][cell.Column] = cell.Value;
+        }
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestSharedStrings : public QObject {
@@ -85,35 +105,40 @@ private slots:
                                                  << QList<QVariantList>{ { none, "tres" } };
         QTest::newRow("an empty string after a string")
             << Sheet("<row r=\"1\">" + Cell("A1", "0") + Cell("A1", "1") + "</row>") << QList<QVariantList>{ { "uno" } };
-        QTest::newRow("rows backwards") << Sheet("<row r=\"2\">" + Cell("A2", "2") + "</row><row r=\"1\">" + Cell("B1", "0")
-                                                 + "</row>")
-                                        << QList<QVariantList>{ { none, "uno" }, { "tres" } };
-        QTest::newRow("an empty string outside the sheet")
-            << Sheet("<row r=\"1\">" + Cell("A1", "0") + "</row><row r=\"2000000\"><c t=\"s\"><v>1</v></c></row>")
-            << QList<QVariantList>{ { "uno" } };
     }
     void cellsTakeTheirStrings()
     {
         QFETCH(QByteArray, sheet);
         QFETCH(QList<QVariantList>, expected);
         TXlsxReader reader(WriteWorkbook(Dir.filePath("shared.xlsx"), sheet));
-        const TSheetRows rows = reader.ReadSheet(0);
-        QCOMPARE(rows.size(), expected.size());
-        for (int r = 0; r < rows.size(); ++r)
-            QCOMPARE(QVariantList(rows[r].begin(), rows[r].end()), expected[r]);
+        QCOMPARE(ReadRows(reader), expected);
     }
 
-    // The first cell outside the sheet is the one named, a string or not.
-    void aStringOutsideTheSheetIsRefused()
+    // Rows are read as they come, so they must come in order; a place outside the sheet is a fault
+    // even when nothing stands there.
+    void misplacedCellsAreRefused_data()
     {
-        const QByteArray sheet = Sheet("<row r=\"2000000\"><c t=\"s\"><v>0</v></c></row>"
-                                       "<row r=\"2000001\"><c><v>5</v></c></row>");
-        TXlsxReader reader(WriteWorkbook(Dir.filePath("outside.xlsx"), sheet));
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("rows backwards") << Sheet("<row r=\"2\">" + Cell("A2", "2") + "</row><row r=\"1\">" + Cell("B1", "0")
+                                                 + "</row>")
+                                        << "rows out of order";
+        QTest::newRow("an empty string outside the sheet")
+            << Sheet("<row r=\"1\">" + Cell("A1", "0") + "</row><row r=\"2000000\"><c t=\"s\"><v>1</v></c></row>")
+            << "row 2000000 outside the sheet";
+        QTest::newRow("a string outside the sheet") << Sheet("<row r=\"1\">" + Cell("XFE1", "0") + "</row>")
+                                                    << "bad cell reference";
+    }
+    void misplacedCellsAreRefused()
+    {
+        QFETCH(QByteArray, sheet);
+        QFETCH(QString, fault);
+        TXlsxReader reader(WriteWorkbook(Dir.filePath("misplaced.xlsx"), sheet));
         try {
-            reader.ReadSheet(0);
+            reader.UsedRange(0);
             QFAIL("no exception");
         } catch (const Exception &e) {
-            QCOMPARE(e.Message(), QString("The cell at row 2000000, column 1 is outside the sheet."));
+            QVERIFY2(e.Message().contains(fault), qPrintable(e.Message()));
         }
     }
 };
