@@ -12,6 +12,7 @@
 #include <QScopedValueRollback>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cmath>
 #include <optional>
 #include "load/DNmQorva.h"
 #include "platform/db/DB.h"
@@ -518,7 +519,10 @@ double TFrmNmQorva::ValorCelda(qint16 pSmColumna) {
     text.replace(u',', FormatSettings().DecimalSeparator);
     if (text.isEmpty())
         text = QStringLiteral("0");
-    return double(StrToFloat(text));
+    const double value = double(StrToFloat(text));
+    if (!std::isfinite(value))   // past a double's range: refused as the conversion to Double would be
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
 }
 
 void TFrmNmQorva::AgregarLineaErrada() {

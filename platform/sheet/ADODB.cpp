@@ -214,7 +214,9 @@ void TADOQuery::FetchCurrentRow()
 QVector<QVariant> TADOQuery::FieldValues(int row)
 {
     try {
-        const TSheetRow cells = FTable->Row(row);
+        TSheetRow cells = FTable->Row(row);
+        if (!HasPersistentFields())
+            return cells;    // the fields are the table's columns, in order
         QVector<QVariant> values(FColumnOfField.size());
         for (qsizetype f = 0; f < FColumnOfField.size(); ++f)
             values[f] = cells.value(FColumnOfField[f]);

@@ -185,10 +185,10 @@ private:
 // A handler of plain callbacks, for the small parts.
 class TElements : public TXmlHandler {
 public:
-    std::function<void(std::string_view, const char **)> OnStart;
+    std::function<void(std::string_view, TXmlAttributes)> OnStart;
     std::function<void(std::string_view)> OnEnd;
     std::function<void(std::string_view)> OnText;
-    void StartElement(std::string_view name, const char **attributes) override
+    void StartElement(std::string_view name, TXmlAttributes attributes) override
     {
         if (OnStart)
             OnStart(name, attributes);
@@ -210,19 +210,17 @@ void ReadPart(zip *archive, const QString &part, TXmlHandler &handler)
     TXmlPart(archive, part, handler).ReadAll();
 }
 
-QString AttributeText(const char **attributes, std::string_view name)
+QString AttributeText(TXmlAttributes attributes, std::string_view name)
 {
     return Utf8Text(AttributeValue(attributes, name));
 }
 
 // The r:id attribute, whichever relationships namespace (transitional or strict) the writer used.
-QString RelationshipId(const char **attributes)
+QString RelationshipId(TXmlAttributes attributes)
 {
-    for (const char **a = attributes; a[0]; a += 2) {
-        const std::string_view name = a[0];
-        if (LocalName(name) == "id" && name.find(':') != std::string_view::npos)
-            return QString::fromUtf8(a[1]);
-    }
+    for (const TXmlAttribute &a : attributes)
+        if (a.Name == "id" && a.Prefixed)
+            return Utf8Text(a.Value);
     return QString();
 }
 
@@ -287,20 +285,18 @@ class TSheetXml : public TXmlHandler {
 public:
     explicit TSheetXml(const TStringPool &strings) : FStrings(strings) {}
 
-    void StartElement(std::string_view name, const char **attributes) override
+    void StartElement(std::string_view name, TXmlAttributes attributes) override
     {
-        if (FInInline) {
+        if (FInInline)
             FInline.Start(name);
-        } else if (name == "c") {
+        else if (name == "c")
             StartCell(attributes);
-        } else if (name == "v") {
+        else if (name == "v")
             FInValue = FInCell;
-        } else if (name == "is") {
-            FInInline = FInCell;
-            FInline.Begin();
-        } else if (name == "row") {
+        else if (name == "is")
+            StartInline();
+        else if (name == "row")
             StartRow(attributes);
-        }
     }
     void EndElement(std::string_view name) override
     {
@@ -309,11 +305,12 @@ public:
                 FInInline = false;
             else
                 FInline.End(name);
+        } else if (name == "c") {
+            if (FInCell)
+                EndCell();
+            FInCell = false;
         } else if (name == "v") {
             FInValue = false;
-        } else if (name == "c" && FInCell) {
-            FInCell = false;
-            EndCell();
         }
     }
     void Text(std::string_view text) override
@@ -329,7 +326,7 @@ protected:
     const TStringPool &FStrings;
 
 private:
-    void StartRow(const char **attributes)
+    void StartRow(TXmlAttributes attributes)
     {
         const std::string_view number = AttributeValue(attributes, "r");
         int row = FRow + 2;
@@ -340,9 +337,24 @@ private:
         FRow = row - 1;
         FColumn = -1;
     }
-    void StartCell(const char **attributes)
+    void StartInline()
     {
-        const std::string_view reference = AttributeValue(attributes, "r");
+        FInInline = FInCell;
+        FInline.Begin();
+    }
+    void StartCell(TXmlAttributes attributes)
+    {
+        std::string_view reference, style, type;
+        for (const TXmlAttribute &a : attributes) {
+            if (a.Name.size() != 1)
+                continue;
+            if (a.Name[0] == 'r')
+                reference = a.Value;
+            else if (a.Name[0] == 's')
+                style = a.Value;
+            else if (a.Name[0] == 't')
+                type = a.Value;
+        }
         if (reference.empty()) {
             ++FColumn;
         } else if (!ParseCellReference(reference, FRow, FColumn)) {
@@ -353,9 +365,9 @@ private:
         FCell = TRawCell();
         FCell.Row = FRow;
         FCell.Column = FColumn;
-        if (!ToInt(AttributeValue(attributes, "s"), FCell.Style))
+        if (!ToInt(style, FCell.Style))
             FCell.Style = 0;
-        FCell.Type = CellTypeOf(AttributeValue(attributes, "t"));
+        FCell.Type = CellTypeOf(type);
         FValue.Clear();
         FInline.Begin();
         FInCell = true;
@@ -458,7 +470,10 @@ private:
             FRows.emplace_back(FBuildingRow, std::move(FBuilding));
             FBuilding.clear();
         }
+        if (FBuilding.isEmpty())
+            FBuilding.reserve(FLastWidth);
         FBuildingRow = cell.Row;
+        FLastWidth = qMax(FLastWidth, int(FBuilding.size()) + 1);
         FBuilding.append({ cell.Column, Value(cell, sharedIndex) });
     }
     QVariant Value(const TRawCell &cell, qint64 sharedIndex) const
@@ -494,6 +509,7 @@ private:
     std::deque<std::pair<int, TSheetCells>> FRows;
     TSheetCells FBuilding;
     int FBuildingRow = -1;
+    int FLastWidth = 0;    // rows tend to hold as many values as the one before
 };
 
 } // namespace
@@ -524,7 +540,7 @@ QHash<QString, TXlsxReader::TRelationship> TXlsxReader::ReadRelationships(const 
 {
     QHash<QString, TRelationship> relationships;
     TElements handler;
-    handler.OnStart = [&](std::string_view name, const char **a) {
+    handler.OnStart = [&](std::string_view name, TXmlAttributes a) {
         if (name != "Relationship" || AttributeValue(a, "TargetMode") == "External")
             return;
         const QString target = ResolveTarget(part, AttributeText(a, "Target"));
@@ -551,7 +567,7 @@ void TXlsxReader::ReadWorkbook(const QString &part)
     QStringList nameTargets;
     bool inName = false;
     TElements handler;
-    handler.OnStart = [&](std::string_view name, const char **a) {
+    handler.OnStart = [&](std::string_view name, TXmlAttributes a) {
         if (name == "workbookPr") {
             FDate1904 = IsTrue(AttributeValue(a, "date1904"));
         } else if (name == "sheet") {
@@ -616,7 +632,7 @@ void TXlsxReader::ReadStyles(const QString &part)
     QHash<int, QString> formatCodes;
     bool inCellXfs = false;
     TElements handler;
-    handler.OnStart = [&](std::string_view name, const char **a) {
+    handler.OnStart = [&](std::string_view name, TXmlAttributes a) {
         int id = 0;
         if ((name == "numFmt" || name == "xf") && !ToInt(AttributeValue(a, "numFmtId"), id))
             id = 0;
@@ -644,7 +660,7 @@ const TStringPool &TXlsxReader::SharedStrings()
         TStringItem item;
         bool inItem = false;
         TElements handler;
-        handler.OnStart = [&](std::string_view name, const char **) {
+        handler.OnStart = [&](std::string_view name, TXmlAttributes) {
             if (inItem) {
                 item.Start(name);
             } else if (name == "si") {

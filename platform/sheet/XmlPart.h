@@ -1,21 +1,34 @@
 #pragma once
-// One XML part of an .xlsx package, read through expat as it is inflated, a piece at a time.
-// Document type declarations are refused (a workbook has none, and they are how entities blow up);
-// a single piece of markup longer than any workbook writes is refused before it is held whole.
+// One XML part of an .xlsx package, read as it is inflated, a piece at a time, by a scanner of the
+// little that workbook parts use: elements, attributes, text, the predefined and numeric entities,
+// CDATA, comments and processing instructions, in UTF-8. Tags must nest. Document type
+// declarations are refused (a workbook has none, and they are how entities blow up), and so is a
+// single piece of markup longer than any workbook writes, before it is held whole.
 #include <QString>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct zip;
 struct zip_file;
-struct XML_ParserStruct;
+
+// An attribute by its local name (the text after any namespace prefix) and its decoded value.
+struct TXmlAttribute {
+    std::string_view Name;
+    std::string_view Value;
+    bool Prefixed = false;
+};
+using TXmlAttributes = std::span<const TXmlAttribute>;
 
 class TXmlHandler {
 public:
     virtual ~TXmlHandler() = default;
-    // Element names without their namespace prefix; attributes as name, value, ..., null.
-    // A handler may raise Exception: the part then ends in that fault.
-    virtual void StartElement(std::string_view name, const char **attributes) = 0;
+    // Element names without their namespace prefix. A handler may raise Exception: the part then
+    // ends in that fault.
+    virtual void StartElement(std::string_view name, TXmlAttributes attributes) = 0;
     virtual void EndElement(std::string_view name) = 0;
+    // The text of an element, possibly in several pieces.
     virtual void Text(std::string_view text) { (void)text; }
 };
 
@@ -31,28 +44,33 @@ public:
     // damaged part or a handler's fault, and again on every later call.
     bool ReadMore();
     void ReadAll();
-    const QString &Name() const { return FPart; }
 
 private:
-    static void OnStart(void *self, const char *name, const char **attributes);
-    static void OnEnd(void *self, const char *name);
-    static void OnText(void *self, const char *text, int length);
-    static void OnDoctype(void *self, const char *, const char *, const char *, int);
-    template <class F> void Handle(F &&call);
-    void Fail(const QString &why);
-    [[noreturn]] void Raise();
+    // The bytes from pos that form whole tokens, handed to the handler; where the rest begins.
+    size_t Scan(size_t pos, bool last);
+    size_t TextRun(size_t pos, bool last);
+    size_t Markup(size_t pos, bool last);
+    size_t StartTag(size_t pos, bool last);
+    void DecodeValues();
+    void EndTag(std::string_view name);
+    void DecodeInto(std::string &out, std::string_view raw);
+    [[noreturn]] void Fail(const QString &why);
 
     QString FPart;
     TXmlHandler &FHandler;
     zip_file *FFile = nullptr;
-    XML_ParserStruct *FParser = nullptr;
-    QString FFault;
-    qint64 FBytesWithoutEvent = 0;
-    bool FEvent = false;
+    std::string FBuffer;
+    std::string FText;
+    std::string FValues;
+    std::vector<TXmlAttribute> FAttributes;
+    std::vector<std::string> FOpen;
+    size_t FDepth = 0;
+    size_t FSearched = 0;    // how much of an unfinished comment or section was searched
+    bool FRootSeen = false;
+    bool FStarted = false;
     bool FDone = false;
+    QString FFault;
 };
 
-// The text after the namespace prefix, if any.
-std::string_view LocalName(std::string_view name);
 // The value of an attribute by its local name; empty when it is not there.
-std::string_view AttributeValue(const char **attributes, std::string_view name);
+std::string_view AttributeValue(TXmlAttributes attributes, std::string_view name);
