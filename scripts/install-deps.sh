@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkgconf git
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6opengl6-dev libsqlite3-dev
-  libgl-dev libzip-dev libexpat1-dev libxlsxwriter-dev zlib1g-dev
+  libgl-dev libzip-dev libxlsxwriter-dev zlib1g-dev
   xvfb xauth xfonts-base fonts-dejavu-core fonts-liberation
   postgresql poppler-utils
   python3 python3-xlwt python3-openpyxl python3-xlrd

@@ -133,8 +133,9 @@ TSheetRow TTableRows::SheetRow(int sheetRow)
     TSheetRow row(FRange.Right - FRange.Left + 1);
     if (FCursorAtEnd || FCursorRow != sheetRow)
         return row;
-    for (const TSheetCell &cell : std::as_const(FCursorCells))
+    // each sheet row is asked for once, so its values are moved out
+    for (TSheetCell &cell : FCursorCells)
         if (cell.Column >= FRange.Left && cell.Column <= FRange.Right)
-            row[cell.Column - FRange.Left] = cell.Value;
+            row[cell.Column - FRange.Left] = std::move(cell.Value);
     return row;
 }

@@ -182,6 +182,46 @@ private:
     bool FInText = false;
 };
 
+// The <si> items of the shared strings part, in order, into the pool.
+class TSharedStringsXml : public TXmlHandler {
+public:
+    explicit TSharedStringsXml(TStringPool &strings) : FStrings(strings) {}
+    void StartElement(std::string_view name, TXmlAttributes) override
+    {
+        if (FInItem) {
+            FItem.Start(name);
+        } else if (name == "si") {
+            FInItem = true;
+            FItem.Begin();
+        }
+    }
+    void EndElement(std::string_view name) override
+    {
+        if (!FInItem)
+            return;
+        if (name != "si") {
+            FItem.End(name);
+            return;
+        }
+        FInItem = false;
+        const std::string_view text = FItem.Checked();
+        if (text.find("_x") == std::string_view::npos)
+            FStrings.Add(text);
+        else
+            FStrings.Add(DecodedText(text));
+    }
+    void Text(std::string_view text) override
+    {
+        if (FInItem)
+            FItem.Text(text);
+    }
+
+private:
+    TStringPool &FStrings;
+    TStringItem FItem;
+    bool FInItem = false;
+};
+
 // A handler of plain callbacks, for the small parts.
 class TElements : public TXmlHandler {
 public:
@@ -657,35 +697,7 @@ const TStringPool &TXlsxReader::SharedStrings()
         return *FStrings;
     auto strings = std::make_unique<TStringPool>(SharedStringBudget(FFileBytes));
     if (!FSharedStringsPart.isEmpty()) {
-        TStringItem item;
-        bool inItem = false;
-        TElements handler;
-        handler.OnStart = [&](std::string_view name, TXmlAttributes) {
-            if (inItem) {
-                item.Start(name);
-            } else if (name == "si") {
-                inItem = true;
-                item.Begin();
-            }
-        };
-        handler.OnEnd = [&](std::string_view name) {
-            if (!inItem)
-                return;
-            if (name != "si") {
-                item.End(name);
-                return;
-            }
-            inItem = false;
-            const std::string_view text = item.Checked();
-            if (text.find("_x") == std::string_view::npos)
-                strings->Add(text);
-            else
-                strings->Add(DecodedText(text));
-        };
-        handler.OnText = [&](std::string_view text) {
-            if (inItem)
-                item.Text(text);
-        };
+        TSharedStringsXml handler(*strings);
         ReadPart(FZip, FSharedStringsPart, handler);
     }
     FStrings = std::move(strings);

@@ -1,5 +1,5 @@
 #pragma once
-// .xlsx workbooks: parts read from the zip one at a time, each streamed through expat; a sheet
+// .xlsx workbooks: parts read from the zip one at a time, each streamed through our scanner; a sheet
 // is read twice, once for its extent and once row by row as its rows are asked for.
 #include "platform/sheet/StringPool.h"
 #include "platform/sheet/Workbook.h"

@@ -1,5 +1,6 @@
 #include "platform/sheet/XmlPart.h"
 #include "platform/rtl/SysUtils.h"
+#include <array>
 #include <cstring>
 #include <zip.h>
 
@@ -10,7 +11,23 @@ constexpr size_t kPieceBytes = 64 * 1024;
 constexpr size_t kMaxMarkupBytes = 8 * 1024 * 1024;
 constexpr size_t kMaxEntityBytes = 12;    // "&#x10FFFF;" and a little room
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Character classes, by table: the scanner's inner loops test every byte of a tag.
+enum : quint8 { kBlank = 1, kEndsName = 2, kInValue = 4 };
+constexpr std::array<quint8, 256> MakeClasses()
+{
+    std::array<quint8, 256> classes{};
+    for (const char c : { ' ', '\t', '\r', '\n' })
+        classes[uchar(c)] = kBlank | kEndsName;
+    for (const char c : { '/', '>', '=' })
+        classes[uchar(c)] = kEndsName;
+    for (const char c : { '&', '<', '"', '\'' })
+        classes[uchar(c)] |= kInValue;
+    return classes;
+}
+constexpr std::array<quint8, 256> kClasses = MakeClasses();
+
+bool IsBlank(char c) { return kClasses[uchar(c)] & kBlank; }
+bool EndsName(char c) { return kClasses[uchar(c)] & kEndsName; }
 
 bool AllBlank(std::string_view text)
 {
@@ -22,10 +39,12 @@ bool AllBlank(std::string_view text)
 
 std::string_view LocalName(std::string_view name, bool *prefixed = nullptr)
 {
-    const size_t colon = name.rfind(':');
+    size_t i = name.size();
+    while (i > 0 && name[i - 1] != ':')
+        --i;
     if (prefixed)
-        *prefixed = colon != std::string_view::npos;
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+        *prefixed = i > 0;
+    return name.substr(i);
 }
 
 bool IsXmlChar(char32_t c)
@@ -185,7 +204,15 @@ void TXmlPart::ReadAll()
 size_t TXmlPart::Scan(size_t pos, bool last)
 {
     while (pos < FBuffer.size()) {
-        const size_t next = FBuffer[pos] == '<' ? Markup(pos, last) : TextRun(pos, last);
+        size_t next = pos;
+        if (FBuffer[pos] != '<')
+            next = TextRun(pos, last);
+        else if (pos + 1 < FBuffer.size() && FBuffer[pos + 1] == '/')
+            next = EndTagAt(pos, last);
+        else if (pos + 1 < FBuffer.size() && FBuffer[pos + 1] != '?' && FBuffer[pos + 1] != '!')
+            next = StartTag(pos, last);
+        else
+            next = Markup(pos, last);
         if (next == pos)
             break;    // the token goes on in the next piece
         pos = next;
@@ -197,8 +224,11 @@ size_t TXmlPart::TextRun(size_t pos, bool last)
 {
     const char *data = FBuffer.data();
     const size_t end = FBuffer.size();
-    const void *open = std::memchr(data + pos, '<', end - pos);
-    size_t stop = open ? size_t(static_cast<const char *>(open) - data) : end;
+    size_t stop = pos;
+    bool entities = false;
+    for (; stop < end && data[stop] != '<'; ++stop)
+        entities |= data[stop] == '&';
+    const bool open = stop < end;
     if (!open && !last) {
         // an entity cut by the end of the piece waits for its rest
         const std::string_view run(data + pos, stop - pos);
@@ -213,7 +243,7 @@ size_t TXmlPart::TextRun(size_t pos, bool last)
     if (FDepth == 0) {
         if (!AllBlank(raw))
             Fail(QStringLiteral("text outside the root element"));
-    } else if (raw.find('&') == std::string_view::npos) {
+    } else if (!entities) {
         FHandler.Text(raw);
     } else {
         FText.clear();
@@ -273,17 +303,7 @@ size_t TXmlPart::Markup(size_t pos, bool last)
             return waitOrFail();
         Fail(QStringLiteral("document type declaration"));
     }
-    if (rest[1] == '/') {
-        const size_t close = rest.find('>');
-        if (close == std::string_view::npos)
-            return waitOrFail();
-        std::string_view name = rest.substr(2, close - 2);
-        while (!name.empty() && IsBlank(name.back()))
-            name.remove_suffix(1);
-        EndTag(name);
-        return pos + close + 1;
-    }
-    return StartTag(pos, last);
+    return waitOrFail();
 }
 
 // One pass over the tag: a tag cut by the end of the piece is parsed again with the next one.
@@ -297,7 +317,7 @@ size_t TXmlPart::StartTag(size_t pos, bool last)
         return pos;
     };
     size_t i = pos + 1;
-    while (i < end && !IsBlank(data[i]) && data[i] != '/' && data[i] != '>')
+    while (i < end && !EndsName(data[i]))
         ++i;
     if (i == end)
         return cut();
@@ -324,7 +344,7 @@ size_t TXmlPart::StartTag(size_t pos, bool last)
             break;
         }
         const size_t nameStart = i;
-        while (i < end && !IsBlank(data[i]) && data[i] != '=' && data[i] != '>' && data[i] != '/')
+        while (i < end && !EndsName(data[i]))
             ++i;
         const std::string_view attribute(data + nameStart, i - nameStart);
         while (i < end && IsBlank(data[i]))
@@ -341,15 +361,24 @@ size_t TXmlPart::StartTag(size_t pos, bool last)
         const char quote = data[i];
         if (quote != '"' && quote != '\'')
             Fail(QStringLiteral("bad attribute"));
-        const void *closing = std::memchr(data + i + 1, quote, end - i - 1);
-        if (!closing)
+        size_t valueEnd = i + 1;
+        bool entities = false;
+        for (; valueEnd < end; ++valueEnd) {
+            const char c = data[valueEnd];
+            if (!(kClasses[uchar(c)] & kInValue))
+                continue;
+            if (c == quote)
+                break;
+            if (c == '<')
+                Fail(QStringLiteral("\"<\" in an attribute"));
+            entities = entities || c == '&';
+        }
+        if (valueEnd == end)
             return cut();
-        const size_t valueEnd = size_t(static_cast<const char *>(closing) - data);
         TXmlAttribute a;
         a.Name = LocalName(attribute, &a.Prefixed);
         a.Value = std::string_view(data + i + 1, valueEnd - i - 1);
-        if (a.Value.find('<') != std::string_view::npos)
-            Fail(QStringLiteral("\"<\" in an attribute"));
+        a.Entities = entities;
         FAttributes.push_back(a);
         i = valueEnd + 1;
     }
@@ -357,9 +386,9 @@ size_t TXmlPart::StartTag(size_t pos, bool last)
     if (FDepth == 0 && FRootSeen)
         Fail(QStringLiteral("a second root element"));
     FRootSeen = true;
-    if (FOpen.size() <= FDepth)
-        FOpen.emplace_back();
-    FOpen[FDepth++].assign(name);
+    FOpenNames.append(name);
+    FOpenEnds.push_back(FOpenNames.size());
+    ++FDepth;
     FHandler.StartElement(LocalName(name), FAttributes);
     if (empty)
         EndTag(name);
@@ -372,13 +401,13 @@ void TXmlPart::DecodeValues()
 {
     size_t bytes = 0;
     for (const TXmlAttribute &a : FAttributes)
-        if (a.Value.find('&') != std::string_view::npos)
+        if (a.Entities)
             bytes += a.Value.size();
     if (bytes == 0)
         return;
     FValues.reserve(bytes);
     for (TXmlAttribute &a : FAttributes) {
-        if (a.Value.find('&') == std::string_view::npos)
+        if (!a.Entities)
             continue;
         const size_t at = FValues.size();
         DecodeInto(FValues, a.Value);
@@ -386,10 +415,32 @@ void TXmlPart::DecodeValues()
     }
 }
 
+size_t TXmlPart::EndTagAt(size_t pos, bool last)
+{
+    const char *data = FBuffer.data();
+    const size_t end = FBuffer.size();
+    size_t close = pos + 2;
+    while (close < end && data[close] != '>')
+        ++close;
+    if (close == end) {
+        if (last)
+            Fail(QStringLiteral("unfinished markup"));
+        return pos;
+    }
+    std::string_view name(data + pos + 2, close - pos - 2);
+    while (!name.empty() && IsBlank(name.back()))
+        name.remove_suffix(1);
+    EndTag(name);
+    return close + 1;
+}
+
 void TXmlPart::EndTag(std::string_view name)
 {
-    if (FDepth == 0 || FOpen[FDepth - 1] != name)
+    const size_t begin = FDepth < 2 ? 0 : FOpenEnds[FDepth - 2];
+    if (FDepth == 0 || std::string_view(FOpenNames).substr(begin) != name)
         Fail(QStringLiteral("mismatched end tag"));
+    FOpenNames.resize(begin);
+    FOpenEnds.pop_back();
     --FDepth;
     FHandler.EndElement(LocalName(name));
 }

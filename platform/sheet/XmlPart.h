@@ -18,6 +18,7 @@ struct TXmlAttribute {
     std::string_view Name;
     std::string_view Value;
     bool Prefixed = false;
+    bool Entities = false;    // the value as written held references; now decoded
 };
 using TXmlAttributes = std::span<const TXmlAttribute>;
 
@@ -51,6 +52,7 @@ private:
     size_t TextRun(size_t pos, bool last);
     size_t Markup(size_t pos, bool last);
     size_t StartTag(size_t pos, bool last);
+    size_t EndTagAt(size_t pos, bool last);
     void DecodeValues();
     void EndTag(std::string_view name);
     void DecodeInto(std::string &out, std::string_view raw);
@@ -63,7 +65,8 @@ private:
     std::string FText;
     std::string FValues;
     std::vector<TXmlAttribute> FAttributes;
-    std::vector<std::string> FOpen;
+    std::string FOpenNames;            // the open elements' names, one after another
+    std::vector<size_t> FOpenEnds;
     size_t FDepth = 0;
     size_t FSearched = 0;    // how much of an unfinished comment or section was searched
     bool FRootSeen = false;
