@@ -327,6 +327,7 @@ size_t TXmlPart::StartTag(size_t pos, bool last)
     FAttributes.clear();
     FValues.clear();
     bool empty = false;
+    bool anyEntities = false;
     for (;;) {
         while (i < end && IsBlank(data[i]))
             ++i;
@@ -379,10 +380,12 @@ size_t TXmlPart::StartTag(size_t pos, bool last)
         a.Name = LocalName(attribute, &a.Prefixed);
         a.Value = std::string_view(data + i + 1, valueEnd - i - 1);
         a.Entities = entities;
+        anyEntities |= entities;
         FAttributes.push_back(a);
         i = valueEnd + 1;
     }
-    DecodeValues();
+    if (anyEntities)
+        DecodeValues();
     if (FDepth == 0 && FRootSeen)
         Fail(QStringLiteral("a second root element"));
     FRootSeen = true;
