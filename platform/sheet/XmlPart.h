@@ -56,7 +56,7 @@ private:
     void DecodeValues();
     void EndTag(std::string_view name);
     void DecodeInto(std::string &out, std::string_view raw);
-    [[noreturn]] void Fail(const QString &why);
+    [[noreturn, gnu::cold]] void Fail(const QString &why);
 
     QString FPart;
     TXmlHandler &FHandler;
