@@ -432,10 +432,13 @@ bool IsCellRecord(quint16 type)
 // Rows of the sheet from its first pass: the cell records of each row, in the order written.
 class TXlsSheetCursor : public TSheetCursor {
 public:
-    TXlsSheetCursor(const TXlsReader &reader, const TXlsReader::TSheetScan &scan) : FReader(reader), FScan(scan) {}
+    TXlsSheetCursor(const TXlsReader &reader, std::shared_ptr<const TXlsReader::TSheetScan> scan)
+        : FReader(reader), FScan(std::move(scan))
+    {
+    }
     bool NextRow(int &row, TSheetCells &cells) override
     {
-        const QVector<TXlsReader::TCellRecord> &records = FScan.Records;
+        const QVector<TXlsReader::TCellRecord> &records = FScan->Records;
         if (FNext >= records.size())
             return false;
         row = records[FNext].Row;
@@ -447,7 +450,7 @@ public:
 
 private:
     const TXlsReader &FReader;
-    const TXlsReader::TSheetScan &FScan;
+    std::shared_ptr<const TXlsReader::TSheetScan> FScan;
     qsizetype FNext = 0;
 };
 
@@ -551,7 +554,7 @@ int TXlsReader::ReadCellRecord(qsizetype offset, TSheetCells &cells) const
 }
 
 // A sheet stream must end in its own EOF: one cut short would read as a shorter sheet.
-const TXlsReader::TSheetScan &TXlsReader::Scan(int sheetIndex)
+std::shared_ptr<const TXlsReader::TSheetScan> TXlsReader::Scan(int sheetIndex)
 {
     const auto known = FScans.constFind(sheetIndex);
     if (known != FScans.constEnd())
@@ -562,7 +565,8 @@ const TXlsReader::TSheetScan &TXlsReader::Scan(int sheetIndex)
     TRecord r;
     if (!records.Next(r) || r.Type != rtBof)
         Damaged("sheet without BOF");
-    TSheetScan scan;
+    auto made = std::make_shared<TSheetScan>();
+    TSheetScan &scan = *made;
     scan.Used = { kMaxSheetRows, kMaxSheetColumns, -1, -1 };
     bool sorted = true;
     int depth = 0;    // an embedded chart's records stand between BOF and EOF of their own
@@ -598,12 +602,13 @@ const TXlsReader::TSheetScan &TXlsReader::Scan(int sheetIndex)
         std::stable_sort(scan.Records.begin(), scan.Records.end(),
                          [](const TCellRecord &a, const TCellRecord &b) { return a.Row < b.Row; });
     scan.Records.squeeze();
-    return *FScans.insert(sheetIndex, std::move(scan));
+    FScans.insert(sheetIndex, made);
+    return made;
 }
 
 TCellRange TXlsReader::UsedRange(int sheetIndex)
 {
-    return Scan(sheetIndex).Used;
+    return Scan(sheetIndex)->Used;
 }
 
 std::unique_ptr<TSheetCursor> TXlsReader::OpenSheet(int sheetIndex)

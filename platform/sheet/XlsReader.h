@@ -27,7 +27,7 @@ public:
 private:
     void Load(QByteArray file);
     void ReadGlobals();
-    const TSheetScan &Scan(int sheetIndex);
+    std::shared_ptr<const TSheetScan> Scan(int sheetIndex);
     QString Text8(const char *data, qsizetype length) const;
     QVariant NumberCell(int xf, double value) const;
 
@@ -40,5 +40,5 @@ private:
     QVector<TDefinedName> FNames;
     QVector<bool> FDateXf;
     TStringPool FSharedStrings;
-    QHash<int, TSheetScan> FScans;
+    QHash<int, std::shared_ptr<const TSheetScan>> FScans;    // held by the cursors too
 };

@@ -213,6 +213,33 @@ private slots:
         CompareRows({ { "Codigo", "Valor" }, { 1.0, 100.0 }, { 2.0, 200.0 } });
     }
 
+    // Rows are read as the cursor moves: a second query on the same workbook, a step back and a
+    // reopening each see the rows as they stand.
+    void queriesMoveOnTheirOwn_data() { addWriterRows(kAllWriters); }
+    void queriesMoveOnTheirOwn()
+    {
+        QFETCH(QString, file);
+        OpenWorkbook(file);
+        OpenTable("Datos$");
+        Query.Next();
+        TADOQuery other;
+        other.setConnection(&Connection);
+        other.setSQL({ "SELECT * FROM [Nomina$]" });
+        other.Open();
+        other.Last();
+        QCOMPARE(other.FieldByNumber(1)->AsFloat(), 200.0);
+        QCOMPARE(Query.FieldByName("Nombre")->AsString(), QString("Luis"));
+        Query.Next();
+        QCOMPARE(Query.FieldByName("Id")->AsFloat(), 1003.0);
+        Query.Prior();
+        QCOMPARE(Query.FieldByName("Nombre")->AsString(), QString("Luis"));
+        Query.First();
+        QCOMPARE(Query.FieldByName("Nombre")->AsString(), QString("Ana"));
+        other.Close();
+        other.Open();
+        QCOMPARE(other.FieldByNumber(1)->AsFloat(), 100.0);
+    }
+
     void closingTheConnectionClosesItsQueries()
     {
         OpenWorkbook("libreoffice.xls");
