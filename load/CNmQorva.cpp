@@ -1,7 +1,6 @@
 #include "load/CNmQorva.h"
 #include <QDir>
 #include <QRegularExpression>
-#include <QTimer>
 #include "load/UCrearProceso.h"
 #include "load/UNmQorva.h"
 #include "platform/rtl/IniFiles.h"
@@ -77,8 +76,32 @@ int32_t VentanaDelProceso()
     return int32_t(uint32_t(FrmFormaProceso->winId()));
 }
 
+// A close that arrived during a load run: the objects go once the run has returned.
+bool gBoCierrePendiente = false;
+
+void TerminarCierrePendiente()
+{
+    if (!gBoCierrePendiente)
+        return;
+    gBoCierrePendiente = false;
+    LiberarFormas();
+}
+
+// The window of objects that a deferred close is about to free is never handed out: while the run
+// is on its way the open is refused, after it the close ends first.
+void EsperarCierrePendiente()
+{
+    if (!gBoCierrePendiente)
+        return;
+    if (FrmNmQorva && FrmNmQorva->RunInProgress())
+        throw Exception(QStringLiteral("No se puede abrir el módulo mientras se cierra: espere a que termine el "
+                                       "cargue en curso y ábralo de nuevo."));
+    TerminarCierrePendiente();
+}
+
 int32_t Abrir(const TArgumentosApertura &pArgumentos)
 {
+    EsperarCierrePendiente();
     // One set of objects per module: a second open hands back the window already made.
     if (FrmFormaProceso)
         return VentanaDelProceso();
@@ -100,24 +123,21 @@ int32_t AbrirEntrada(const TArgumentosApertura &pArgumentos) noexcept
 }
 
 // The run serves the event queue, so a close may arrive in the middle of it: the run is asked to
-// stop and the objects are freed once it has returned.
-void LiberarAlTerminarCargue()
-{
-    QTimer::singleShot(50, FrmNmQorva, [] {
-        if (FrmNmQorva->RunInProgress())
-            LiberarAlTerminarCargue();
-        else
-            Entrada(LiberarFormas);
-    });
-}
-
+// stop and the objects are freed once it has returned. Queued, so that the form and its Accept
+// button are not freed inside their own click.
 void Cerrar()
 {
     if (FrmNmQorva && FrmNmQorva->RunInProgress()) {
+        if (gBoCierrePendiente)
+            return;
+        gBoCierrePendiente = true;
         FrmNmQorva->SolicitarCierre();
-        LiberarAlTerminarCargue();
+        QObject::connect(FrmNmQorva, &TFrmNmQorva::CargueTerminado, FrmNmQorva,
+                         [] { Entrada(TerminarCierrePendiente); },
+                         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
         return;
     }
+    gBoCierrePendiente = false;
     LiberarFormas();
 }
 

@@ -2,6 +2,7 @@
 #include "ui_UNmQorva.h"
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -222,19 +223,36 @@ void TFrmNmQorva::LimitarObservaciones(int position, int charsRemoved, int chars
     });
 }
 
+// Typed keys and the text an input method commits (dead keys, compose, its own paste) both pass
+// the edit's key filter.
 bool TFrmNmQorva::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::KeyPress && (watched == EdtCodConc || watched == EdtFecNove)) {
-        const QString typed = TextoTecleado(static_cast<QKeyEvent *>(event));
-        for (QChar key : typed) {
-            if (watched == EdtCodConc)
-                EdtCodConcKeyPress(watched, key);
-            else
-                EdtFecNoveKeyPress(watched, key);
-            if (key.isNull())
+    if (watched == EdtCodConc || watched == EdtFecNove) {
+        if (event->type() == QEvent::KeyPress) {
+            const QString typed = TextoTecleado(static_cast<QKeyEvent *>(event));
+            if (FiltrarTexto(watched, typed) != typed)
                 return true;
+        } else if (event->type() == QEvent::InputMethod) {
+            auto *input = static_cast<QInputMethodEvent *>(event);
+            const QString kept = FiltrarTexto(watched, input->commitString());
+            if (kept != input->commitString())
+                input->setCommitString(kept, input->replacementStart(), input->replacementLength());
         }
     }
     return TFrmFormaProcesos::eventFilter(watched, event);
+}
+
+// What the edit's key filter lets through of a text, character by character.
+QString TFrmNmQorva::FiltrarTexto(QObject *pEdit, const QString &pStTexto) {
+    QString kept;
+    for (QChar key : pStTexto) {
+        if (pEdit == EdtCodConc)
+            EdtCodConcKeyPress(pEdit, key);
+        else
+            EdtFecNoveKeyPress(pEdit, key);
+        if (!key.isNull())
+            kept += key;
+    }
+    return kept;
 }
 
 void TFrmNmQorva::EdtCodConcKeyPress(QObject *, QChar &Key) {
@@ -374,15 +392,18 @@ void TFrmNmQorva::ValidarObservaciones() {
 void TFrmNmQorva::BitBtnAceptaClick() {
     if (FRunInProgress)   // the run serves the event queue at each row; a second run must not start under it
         return;
-    QScopedValueRollback<bool> running(FRunInProgress, true);
-    Application().Protect([this] {
-        ValidarDatos();
-        BitBtnError->setEnabled(false);
-        gDtHorInic = FechaHoraServidor();
-        DtmGnLibre->InicLog();
-        CargarArchivo();
-        DtmGnLibre->CerrarLog(gDtHorInic, gDtHorFina);
-    });
+    {
+        QScopedValueRollback<bool> running(FRunInProgress, true);
+        Application().Protect([this] {
+            ValidarDatos();
+            BitBtnError->setEnabled(false);
+            gDtHorInic = FechaHoraServidor();
+            DtmGnLibre->InicLog();
+            CargarArchivo();
+            DtmGnLibre->CerrarLog(gDtHorInic, gDtHorFina);
+        });
+    }
+    emit CargueTerminado();
 }
 
 void TFrmNmQorva::CargarArchivo() {

@@ -29,7 +29,7 @@ public:
     TDateTime FechaHoraServidor();
 
     // A run serves the event queue at each row; whoever would free the form meanwhile asks the run
-    // to stop at its next row and waits for RunInProgress to turn false.
+    // to stop at its next row and waits for CargueTerminado.
     bool RunInProgress() const { return FRunInProgress; }
     void SolicitarCierre();
 
@@ -62,6 +62,10 @@ public:
     QLineEdit *EdtArchivo = nullptr;
     QToolButton *SpBtnAbrir = nullptr;
 
+signals:
+    // Accept has returned: no run is in progress any more.
+    void CargueTerminado();
+
 public slots:   // bound by the <connections> of UNmQorva.ui and by the constructor
     void EdtCodConcChange();
     void SpBtnAbrirClick();
@@ -77,6 +81,7 @@ protected:
 private:
     void EdtCodConcKeyPress(QObject *Sender, QChar &Key);
     void EdtFecNoveKeyPress(QObject *Sender, QChar &Key);
+    QString FiltrarTexto(QObject *pEdit, const QString &pStTexto);
     void AjustarComponentesHeredados();
     void ColocarComponentesAgregados();
     void EnlazarDatos();

@@ -113,7 +113,7 @@ void TDtmGnLibre::FindComponents() {
     FIND(TField, QryInsGnDlogeCacheCOD_USUA);
     FIND(TField, QryInsGnDlogeCacheCOD_PROG);
     FIND(TField, QryInsGnDlogeCacheFEC_PROC);
-    FIND(TField, QryInsGnDlogeCacheRMT_ERRO);
+    FIND(TADAutoIncField, QryInsGnDlogeCacheRMT_ERRO);
     FIND(TField, QryInsGnDlogeCacheRMT_THRD);
     FIND(TField, QryInsGnDlogeCacheTXT_ERRO);
     FIND(VQuery, QryTemporal);

@@ -11,8 +11,13 @@
 #include "platform/rtl/TextFiles.h"
 
 class TField;
+class TDataSet;
 class TClientDataSet;
+class TADConnection;
 class TADQuery;
+class TADAutoIncField;
+class TCustomRemoteServer;
+class TZorbixDBgrid;
 class VDatabase;
 class VQuery;
 class VClientDataSet;
@@ -64,7 +69,7 @@ public:
     TField *QryInsGnDlogeCacheCOD_USUA = nullptr;
     TField *QryInsGnDlogeCacheCOD_PROG = nullptr;
     TField *QryInsGnDlogeCacheFEC_PROC = nullptr;
-    TField *QryInsGnDlogeCacheRMT_ERRO = nullptr;
+    TADAutoIncField *QryInsGnDlogeCacheRMT_ERRO = nullptr;
     TField *QryInsGnDlogeCacheRMT_THRD = nullptr;
     TField *QryInsGnDlogeCacheTXT_ERRO = nullptr;
     VQuery *QryTemporal = nullptr;
@@ -135,6 +140,17 @@ public:
     void CopiarErrores(const QString &pStErrores);
     bool EsNumero(const QVariant &pVrNumero);
 
+    // Server error log
+    void InicLog(const QString &pStNomProg, qint16 pSmCodigoEmpresa, qint32 pInSessionID, VDatabase *pDataBase,
+                 const QString &pStCodUsua, TDateTime pDtFecProc, const QString &pStSqlQbe, qint32 pInThreadID);
+    void InicLogCache(const QString &pStNomProg, qint16 pSmCodigoEmpresa, qint32 pInSessionID, VDatabase *pDataBase,
+                      const QString &pStCodUsua, TDateTime pDtFecProc, const QString &pStSqlQbe, qint32 pInThreadID);
+    void GrabarLog(const QVariant &pVaCodigo, const QString &pStMenErro);
+    void GrabarLogQ2(const QString &pStMenErro);
+    void AplicarLogCache();
+    // One line of gTxArcErro, which the calling process names, opens and closes.
+    void GrabarTitulo(const QString &pStMenErro);
+
     // Error report
     TfrxReport *RptErrores = nullptr;
     TfrxDBDataset *frxDtsErrorres = nullptr;
@@ -142,6 +158,24 @@ public:
     TfrxDBDataset *frxDtsGnEmpre = nullptr;
     void GenerarRptError(int pInSessionID, VClientDataSet *pQryGnEmpre, bool pBoCliente);
     Q_INVOKABLE void RptErroresGetValue(const QString &VarName, QVariant &Value);
+
+    // Log clean-up
+    void LimpiarLogErrores(TCustomRemoteServer *pDcomCnction, qint16 pSmCodEmpr, qint32 pInSessionID,
+                           const QString &pStCodUsua, const QString &pStCodProg);
+    void LimpiarRegistroProc(TCustomRemoteServer *pDcomCnction, qint16 pSmCodEmpr, qint32 pInSessionID,
+                             const QString &pStCodUsua, const QString &pStCodProg);
+
+    // Running numbers and sequenced file names
+    int GenerarRMT(const QVariant &pDataIn);
+    QString GenerarSecuenciaArchivo(const QString &pStFileName, bool pBoUseExist);
+    void GenerarSecuenciaArchivo(const QString &pStFileName, const QString &pStFileExt, QString &pStArchivoError);
+    bool ArchivoenUso(const QString &pStFileName);
+
+    // Process flags log
+    void InicBanderas(const QString &pStArchivoBanderas, VDatabase *pDataBase, const QString &pStCodUsua,
+                      TDateTime pDtFecProc);
+    void GenerarBandera(const QString &pStMenBand);
+    void CerrarBanderas(TDateTime pDtHorInic, TDateTime pDtHorFina);
 
     // Dates, calendars and stopwatches
     quint16 Year(TDateTime pTDFecha);
@@ -183,11 +217,38 @@ public:
     TArrayVar IntersecRangNum(const QVariant &pVrRango1Izq, const QVariant &pVrRango1Der, const QVariant &pVrRango2Izq,
                               const QVariant &pVrRango2Der);
 
+    // Query, data-set and grid helpers
+    void ReConsultar(TClientDataSet *pQryConsulta, const QVariantList &pArrValores);
+    void ReConsultar(TADQuery *pQryConsulta, const QVariantList &pArrValores);
+    void ReConsultar(TClientDataSet *pQryConsulta, const QVariantList &pArrValores, bool pBoForzar);
+    void ReConsultar(TADQuery *pQryConsulta, const QVariantList &pArrValores, bool pBoForzar);
+    TDataSet *BuscarDataset(TDataSet *pDataset);
+    int NumeroColumna(TZorbixDBgrid *Grilla, const QString &NomCampo);
+    QString SentenciaWhere(VClientDataSet *pQry);
+    void VerOrden(VQuery *pQuery, const QString &pStFiltro);
+
+    // Political-division lookups
+    void LocalQuerys(TCustomRemoteServer *DComConnection, const QVariant &Pais, const QVariant &Dpto,
+                     const QVariant &Mpio, const QVariant &Loca, QString &NomPais, QString &NomDpto, QString &NomMpio,
+                     QString &NomLoca);
+    void DiviPol(TCustomRemoteServer *pRemoteServer, TDataSet *pQryDestino, const QVariantList &pArrCodigos,
+                 const QStringList &pArrCampos);
+
 private:
     bool gBoCacheLogErrores = false;
 
+    static constexpr int LargoLineaError = 1024;
+
     QString DepurarMensajeError(const QString &pStMensaje);
+    // "<b>" + code + ":</b>  " + message, the code written as the error lines write it.
+    QString LineaError(const QVariant &pVaCodigo, const QString &pStMensaje);
     void AgregarLineaError(const QString &pStLinea);
+    TADConnection *ConexionLog() const;
+    void GrabarLineaLog(const QString &pStNueva, const QString &pStAgregada);
+    void AgregarFilaCache(const QString &pStTexto);
+    void GrabarLineaDirecta(const QString &pStNueva, const QString &pStAgregada);
+    // The file name of the running executable, every ".exe" in it taken out, in any letter case.
+    static QString ProgramaDelEjecutable();
     void FindComponents();
 };
 

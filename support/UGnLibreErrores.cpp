@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int LargoLineaError = 1024;
-
 // Prefixes that the database drivers put in front of their messages, and the schema prefix.
 const std::array<QString, 9> TextosDepurados = {
     QStringLiteral("[Phys]"),
@@ -34,9 +32,7 @@ void TDtmGnLibre::InicLog() {
 void TDtmGnLibre::GrabarLogCli(const QVariant &pVaCodigo, const QString &pStMenErro) {
     gBoIndErro = true;
     const QString mensaje = DepurarMensajeError(pStMenErro);
-    const QString codigo = EsNumero(pVaCodigo) ? FormatFloat(QStringLiteral("0"), VarToFloat(pVaCodigo))
-                                               : VarToStr(pVaCodigo);
-    AgregarLineaError(QStringLiteral("<b>") + codigo + QStringLiteral(":</b>  ") + Trim(mensaje));
+    AgregarLineaError(LineaError(pVaCodigo, Trim(mensaje)));
 }
 
 void TDtmGnLibre::GrabarLogQ2Cli(const QString &pStMenErro) {
@@ -71,6 +67,12 @@ QString TDtmGnLibre::DepurarMensajeError(const QString &pStMensaje) {
     for (const QString &texto : TextosDepurados)
         mensaje = StringReplaceAllIgnoreCase(mensaje, texto, QString());
     return mensaje;
+}
+
+QString TDtmGnLibre::LineaError(const QVariant &pVaCodigo, const QString &pStMensaje) {
+    const QString codigo = EsNumero(pVaCodigo) ? FormatFloat(QStringLiteral("0"), VarToFloat(pVaCodigo))
+                                               : VarToStr(pVaCodigo);
+    return QStringLiteral("<b>") + codigo + QStringLiteral(":</b>  ") + pStMensaje;
 }
 
 void TDtmGnLibre::AgregarLineaError(const QString &pStLinea) {

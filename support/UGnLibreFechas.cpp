@@ -86,7 +86,7 @@ TDateTime TDtmGnLibre::EncodeDateC(qint16 pSmAno, qint16 pSmMes, qint16 pSmDia)
         ano += sentido;
         mes -= 12 * sentido;
     }
-    if (mes == 2 && dia >= 29)
+    if (mes == 2 && dia >= 29 && dia <= 31)
         dia = EsBisiesto(quint16(ano)) ? 29 : 28;
     else if ((mes == 4 || mes == 6 || mes == 9 || mes == 11) && dia == 31)
         dia = 30;
@@ -97,7 +97,7 @@ TDateTime TDtmGnLibre::SumaAFecha(qint16 pSmCantidad, QChar pChUnidad, TDateTime
 {
     const TDateTime fecha = pBoAjusteUnDia ? pTDFecha + 1.0 : pTDFecha;
     const TFechaPartes p = Partes(fecha);
-    switch (pChUnidad.toUpper().unicode()) {
+    switch (UpCase(pChUnidad).unicode()) {
     case 'D': return fecha + pSmCantidad;
     case 'S': return fecha + 7.0 * pSmCantidad;
     case 'M': return EncodeDateC(qint16(p.Ano), qint16(p.Mes + pSmCantidad), qint16(p.Dia));
@@ -110,7 +110,7 @@ TDateTime TDtmGnLibre::SumaAFecha(qint16 pSmCantidad, QChar pChUnidad, TDateTime
 TDateTime TDtmGnLibre::SumaAFechaComerc(qint16 pSmCantidad, QChar pChUnidad, TDateTime pTDFecha, bool pBoAjusteUnDia,
                                         QChar pChTipoCalen)
 {
-    if (pChUnidad.toUpper() != 'D' || pChTipoCalen != 'C')
+    if (UpCase(pChUnidad) != 'D' || pChTipoCalen != 'C')
         return SumaAFecha(pSmCantidad, pChUnidad, pTDFecha, pBoAjusteUnDia);
     // A commercial month has no 31st: every 31st on the way is stepped over once.
     const TDateTime fecha = pBoAjusteUnDia ? pTDFecha + 1.0 : pTDFecha;
@@ -183,7 +183,7 @@ TDateTime TDtmGnLibre::SumaATiempo(qint16 pSmCantidad, QChar pChUnidad, TDateTim
     int h, n, s, z;
     DecodeTime(pTDTiempo, h, n, s, z);
     qint64 unidad = 0;
-    switch (pChUnidad.toUpper().unicode()) {
+    switch (UpCase(pChUnidad).unicode()) {
     case 'H': unidad = 3600000; break;
     case 'M': unidad = 60000; break;
     case 'S': unidad = 1000; break;

@@ -42,8 +42,10 @@ long double TDtmGnLibre::RedondearVenez(long double pExNumero)
     long double valor = pExNumero;
     const qint64 entero = qint64(Int(valor));
     const long double centesimas = (valor - entero) * 100;
-    // The third decimal as the digits behind it round it.
-    const double tercerDecimal = std::nearbyint(double(Frac(centesimas)) * 10);
+    // The third decimal as the digits behind it round it: the fraction is held as a double, but
+    // the product is formed in extended precision, as every step of the rounding is.
+    const long double fraccion = double(Frac(centesimas));
+    const long double tercerDecimal = std::nearbyintl(fraccion * 10);
     if (tercerDecimal >= 5)
         valor = entero + (Int(centesimas) + 1) / 100;
     const long double y = valor * 100;

@@ -1,7 +1,9 @@
 #include "windows/DLLUFORM.h"
 #include "ui_DLLUFORM.h"
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyle>
 #include "platform/db/DB.h"
 #include "platform/rtl/SysUtils.h"
@@ -61,6 +63,8 @@ TCaptura::TCaptura(QWidget *owner)
     ui->DBGrid1->setDataSource(Datos1);
     ui->ZNavegador1->setDataSource(Datos1);
     ui->edtBusqueda->installEventFilter(this);
+    for (QWidget *part : PartesDelGrid())
+        part->installEventFilter(this);
 }
 
 TCaptura::~TCaptura() = default;
@@ -72,7 +76,15 @@ void TCaptura::showEvent(QShowEvent *event) {
 
 bool TCaptura::eventFilter(QObject *watched, QEvent *event) {
     if (watched == ui->edtBusqueda && event->type() == QEvent::KeyPress) edtBusquedaKeyPress();
+    if (event->type() == QEvent::MouseButtonDblClick && PartesDelGrid().contains(watched)
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        DBGrid1DblClick();
     return QDialog::eventFilter(watched, event);
+}
+
+QList<QWidget *> TCaptura::PartesDelGrid() const {
+    const TZorbixDBgrid *grid = ui->DBGrid1;
+    return {grid->viewport(), grid->horizontalHeader()->viewport(), grid->verticalHeader()->viewport()};
 }
 
 // A failure here (the query, the server) belongs to whoever asked for the lookup: the dialog

@@ -33,7 +33,6 @@ protected:
 private slots:            // bound by the <connections> of DLLUFORM.ui
     void FormShow();
     void BitBtnAceptarClick();
-    void DBGrid1DblClick();
     void CmbCamposClick();
     void edtBusquedaChange();
     void SpeedButton1Click();
@@ -43,6 +42,10 @@ private:
                                 const QStringList &, const QString &);
     friend bool CapturarPField(TZPField *);
 
+    // The grid's double click, wherever it lands: on a row, below the last one, on the titles or
+    // on the indicator column.
+    void DBGrid1DblClick();
+    QList<QWidget *> PartesDelGrid() const;
     void Datos1DataChange(TField *field);
     void CdsTmpAfterOpen(TDataSet *dataSet);
     void edtBusquedaKeyPress();

@@ -132,10 +132,10 @@ public:
         Contract = Prepare(ToPositionalSql(Lines(ContractLines)).Text);
         Noved = Prepare(Lines(NovedLines));
         Now = Prepare(ServerNow);
-        Stored = Prepare("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = ? AND NOM_TABL = ?");
+        Stored = Prepare("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = ? AND UPPER(NOM_TABL) = UPPER(?)");
         Top = Prepare("SELECT MAX(RMT_NOVE) FROM NM_NOVED WHERE COD_EMPR = ?");
-        Insert = Prepare("INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (?, ?, ?)");
-        Update = Prepare("UPDATE GN_CORMT SET RMT_MAXI = ? WHERE COD_EMPR = ? AND NOM_TABL = ?");
+        Insert = Prepare("INSERT INTO GN_CORMT VALUES (?, UPPER(?), ?)");
+        Update = Prepare("UPDATE GN_CORMT SET RMT_MAXI = ? WHERE COD_EMPR = ? AND UPPER(NOM_TABL) = UPPER(?)");
         Post = Prepare("INSERT INTO NM_NOVED (COD_EMPR, RMT_NOVE, COD_EMPL, NRO_CONT, COD_CONC, FEC_PAGO, FEC_REAL, "
                        "TIP_NOVE, VAL_TOTA, EST_NOVE, ACT_USUA, ACT_HORA, ACT_ESTA) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");

@@ -118,6 +118,11 @@ void TADConnection::StartTransaction() {
     FBackend->StartTransaction();
 }
 
+void TADConnection::StartWriteTransaction() {
+    Open();
+    FBackend->StartWriteTransaction();
+}
+
 void TADConnection::Commit() {
     Open();
     FBackend->Commit();

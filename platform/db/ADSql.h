@@ -48,6 +48,7 @@ public:
     TSqlResult Execute(const QString &sql, const TParams &params);
 
     void StartTransaction();
+    void StartWriteTransaction();   // TSqlBackend::StartWriteTransaction
     void Commit();
     void Rollback();
 

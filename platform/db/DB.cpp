@@ -145,6 +145,12 @@ TDateTime TParam::AsDateTime() const { return IsNull() ? 0.0 : VarToDateTime(FVa
 
 TParams::TParams(const TParams &other) { *this = other; }
 
+TParam *TParams::Items(int i) const {
+    if (i < 0 || i >= FItems.size())
+        throw ListIndexError(i);
+    return FItems[i];
+}
+
 TParams &TParams::operator=(const TParams &other) {
     if (this == &other)
         return *this;

@@ -132,6 +132,8 @@ public:
     ~TParams();
     int Count() const { return FItems.size(); }
     TParam *operator[](int i) const { return FItems[i]; }
+    // The parameter at position i; ListIndexError past either end.
+    TParam *Items(int i) const;
     TParam *FindParam(const QString &name) const;
     TParam *ParamByName(const QString &name) const;   // raises EDatabaseError "Parameter 'X' not found"
     TParam *CreateParam(TFieldType type, const QString &name, TParamType kind = ptInput);

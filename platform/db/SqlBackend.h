@@ -35,6 +35,9 @@ public:
     // sql holds positional "?" marks, one value each. Raises EDatabaseError with the database's text.
     virtual TSqlResult Execute(const QString &sql, const QVariantList &values) = 0;
     virtual void StartTransaction() = 0;
+    // Holds the write lock from the start where the engine takes it late (SQLite); a plain
+    // transaction elsewhere.
+    virtual void StartWriteTransaction() { StartTransaction(); }
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
 };
@@ -59,7 +62,7 @@ public:
     void Commit() override;
     void Rollback() override;
     // SQLite: takes the write lock at once, so that two writers never read the same state.
-    void StartWriteTransaction();
+    void StartWriteTransaction() override;
     void StartReadOnlyTransaction();
     bool IsSQLite() const { return FSQLite; }
     // SQLite: whether the prepared statement changes nothing in the database; false elsewhere.

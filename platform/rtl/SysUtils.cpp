@@ -38,12 +38,16 @@ QString TrimRight(const QString &s)
     return s.left(n);
 }
 
+QChar UpCase(QChar c)
+{
+    return c >= 'a' && c <= 'z' ? QChar(c.unicode() - 'a' + 'A') : c;
+}
+
 QString UpperCase(const QString &s)
 {
     QString out = s;
     for (QChar &c : out)
-        if (c >= 'a' && c <= 'z')
-            c = QChar(c.unicode() - 'a' + 'A');
+        c = UpCase(c);
     return out;
 }
 

@@ -24,6 +24,11 @@ class EInOutError : public Exception { public: using Exception::Exception; };
 class EDatabaseError : public Exception { public: using Exception::Exception; };
 // Floating-point division by zero, raised where the division would otherwise give an infinity.
 class EZeroDivide : public Exception { public: using Exception::Exception; };
+// A position outside a list (parameters, grid columns).
+class EListError : public Exception { public: using Exception::Exception; };
+inline EListError ListIndexError(int index) { return EListError(QString("List index out of bounds (%1)").arg(index)); }
+// An object taken as a class it is not of.
+class EInvalidCast : public Exception { public: using Exception::Exception; };
 
 // Characters up to 32 (blanks and control characters) count as blank.
 QString Trim(const QString &s);
@@ -75,6 +80,7 @@ QString DateTimeToStr(TDateTime value);
 QString TimeToStr(TDateTime value);
 
 // Only the letters a to z and A to Z change; every other character stays as it is.
+QChar UpCase(QChar c);
 QString UpperCase(const QString &s);
 QString LowerCase(const QString &s);
 // Case-insensitive replacement of every occurrence, scanning once left to right.

@@ -55,6 +55,11 @@ void FreeOwnedAtExit()
     Application().FreeAll();
 }
 
+bool NamedAs(const QObject *object, const QString &name)
+{
+    return object && !name.isEmpty() && object->objectName().compare(name, Qt::CaseInsensitive) == 0;
+}
+
 }   // namespace
 
 TApplication &TApplication::Instance()
@@ -83,8 +88,16 @@ void TApplication::Own(QObject *object)
 QObject *TApplication::FindOwned(const QString &name) const
 {
     for (const QPointer<QObject> &object : FOwned)
-        if (object && object->objectName() == name)
+        if (NamedAs(object, name))
             return object;
+    return nullptr;
+}
+
+QObject *FindComponent(const QObject *owner, const QString &name)
+{
+    for (QObject *child : owner->children())
+        if (NamedAs(child, name))
+            return child;
     return nullptr;
 }
 

@@ -32,7 +32,8 @@ public:
     void setTag(int tag) { FTag = tag; }
     QString ExeName() const;
 
-    // Owned objects, found by name, freed by Free or at the end of the process.
+    // Owned objects, found by name (as FindComponent finds them), freed by Free or at the end of
+    // the process.
     void Own(QObject *object);
     QObject *FindOwned(const QString &name) const;
     template <class T> T *Find(const QString &name) const { return qobject_cast<T *>(FindOwned(name)); }
@@ -81,3 +82,7 @@ private:
 };
 
 inline TApplication &Application() { return TApplication::Instance(); }
+
+// The component of that name among those owner owns (its direct children): letter case ignored,
+// and an empty name finds nothing.
+QObject *FindComponent(const QObject *owner, const QString &name);

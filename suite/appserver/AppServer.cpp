@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <limits>
+#include <optional>
+#include "platform/db/RunningNumbers.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
@@ -58,10 +61,6 @@ QString ColumnOf(const TAppServer::TProvider &provider, const QString &fieldName
             return c;
     throw EDatabaseError(QString("%1 is not a column of %2").arg(fieldName, provider.Table));
 }
-
-// Lock classes of the numbering on PostgreSQL: one advisory lock per company and numbered table.
-constexpr int NovedLock = 1;
-constexpr int SessionLock = 2;
 
 // What a statement is: its first word and whether it is one statement (a trailing ";" allowed).
 struct TStatementShape {
@@ -334,30 +333,11 @@ void TAppServer::AS_ApplyInsert(const QString &providerName, const QVector<TFiel
     const int company = int(VarToInt(values[plan.CompanyAt]));
     int number = 0;
     WriteTransaction([&] {
-        number = NextNumber(company, "NM_NOVED", "RMT_NOVE", NovedLock);
+        number = NextRunningNumber(*FWriter, {company, "NM_NOVED", "RMT_NOVE"});
         bound[plan.NumberAt] = number;
         FWriter->Execute(plan.Sql, bound);
     });
     values[plan.NumberAt] = number;
-}
-
-// One above both the stored running number and the table's highest for the company; runs inside
-// a write transaction, which keeps a second workstation out until the number is used.
-int TAppServer::NextNumber(int company, const QString &table, const QString &column, int lockClass) {
-    if (!FWriter->IsSQLite())
-        FWriter->Execute("SELECT pg_advisory_xact_lock(?, ?)", {lockClass, company});
-    const TSqlResult stored =
-        FWriter->Execute("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = ? AND NOM_TABL = ?", {company, table});
-    const QVariant top =
-        FirstValue(FWriter->Execute(QString("SELECT MAX(%1) FROM %2 WHERE COD_EMPR = ?").arg(column, table), {company}));
-    const QVariant storedMax = FirstValue(stored);
-    const qint64 highest = qMax(VarIsClear(storedMax) ? 0 : VarToInt(storedMax), VarIsClear(top) ? 0 : VarToInt(top));
-    const int next = int(highest + 1);
-    if (stored.Rows.isEmpty())
-        FWriter->Execute("INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (?, ?, ?)", {company, table, next});
-    else
-        FWriter->Execute("UPDATE GN_CORMT SET RMT_MAXI = ? WHERE COD_EMPR = ? AND NOM_TABL = ?", {next, company, table});
-    return next;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -386,7 +366,7 @@ int TAppServer::NuevaSesion(int codEmpr, const QString &codUsua, const QString &
     const QVariant now = VarFromDateTime(BuscarFechaServidor());
     int session = 0;
     WriteTransaction([&] {
-        session = NextNumber(codEmpr, "GN_LOGPR", "RMT_LOGP", SessionLock);
+        session = NextRunningNumber(*FWriter, {codEmpr, "GN_LOGPR", "RMT_LOGP"});
         FWriter->Execute("INSERT INTO GN_LOGPR (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, "
                          "FEC_INIC) VALUES (?, ?, 'A', ?, ?, ?, ?, ?)",
                          {codUsua.left(8), now, codEmpr, session, codUsua.left(8), codProg.left(8), now});
@@ -430,23 +410,44 @@ QVariant TAppServer::EjecutarSQL(QVariantList &args) {
     }
 }
 
-// Name of the division at level 0 (country) to 3 (locality) of the codes.
+// Name of the division at level 0 (country) to 3 (locality) of the codes, as the support library
+// finds it in its own lists of the same tables: only rows whose own code is above 0, "NO EXISTE"
+// for codes that no row matches (a code that is no number, or that the 16-bit code columns cannot
+// hold, included), and no name for locality 0. A Null code counts as 0, as clients send it.
 QString TAppServer::DivisionName(const QVariantList &codes, int level) {
-    Open();
     static const char *const statements[] = {
         "SELECT NOM_PAIS FROM GN_PAISE WHERE COD_PAIS = ?",
-        "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = ? AND COD_DPTO = ? AND COD_MPIO = 0 AND COD_LOCA = 0",
+        // a department is any row of municipality 0; its own row, of locality 0, comes first
+        "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = ? AND COD_DPTO = ? AND COD_MPIO = 0 ORDER BY COD_LOCA",
         "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = ? AND COD_DPTO = ? AND COD_MPIO = ? AND COD_LOCA = 0",
         "SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS = ? AND COD_DPTO = ? AND COD_MPIO = ? AND COD_LOCA = ?"};
-    QVariantList values;
-    for (int i = 0; i <= level; ++i)
-        values << QVariant(int(VarToInt(codes[i])));
-    if (level == 3 && values[3].toInt() == 0)   // no locality
+    const QString noName = "NO EXISTE";
+    auto code = [&](int i) -> std::optional<qint64> {
+        if (VarIsClear(codes[i]))
+            return 0;
+        try {
+            const qint64 value = VarToInt(codes[i]);
+            if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+                return std::nullopt;
+            return value;
+        } catch (const EVariantError &) {
+            return std::nullopt;
+        }
+    };
+    if (level == 3 && (VarIsClear(codes[3]) || VarSameValue(codes[3], 0)))
         return QString();
-    if (values[level].toInt() <= 0)
-        return "NO EXISTE";
+    QVariantList values;
+    for (int i = 0; i <= level; ++i) {
+        const std::optional<qint64> value = code(i);
+        if (!value)
+            return noName;
+        values << QVariant(qlonglong(*value));
+    }
+    if (values[level].toLongLong() <= 0)
+        return noName;
+    Open();
     const QVariant name = FirstValue(FWriter->Execute(statements[level], values));
-    return VarIsClear(name) ? QString("NO EXISTE") : VarToStr(name);
+    return VarIsClear(name) ? noName : VarToStr(name);
 }
 
 QVariant TAppServer::DiviPol(QVariantList &args) {

@@ -45,7 +45,6 @@ private:
         int CompanyAt = -1;    // and of COD_EMPR
     };
     const TInsertPlan &InsertPlan(const TProvider &provider, const QVector<TFieldDesc> &fields);
-    int NextNumber(int company, const QString &table, const QString &column, int lockClass);
     template <class F> void WriteTransaction(F work);
     void RunScript(const QString &resource);
     bool HasSchema();

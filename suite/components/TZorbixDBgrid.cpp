@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "platform/db/DB.h"
 #include "platform/db/DBGridModel.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 
 TZorbixDBgrid::TZorbixDBgrid(QWidget *parent) : QTableView(parent), FModel(new TDataSetTableModel(this)) {
@@ -39,6 +40,18 @@ void TZorbixDBgrid::LayoutColumns() {
     if (FModel->columnCount() == 0) return;
     horizontalHeader()->headerDataChanged(Qt::Horizontal, 0, FModel->columnCount() - 1);
     resizeColumnsToContents();
+}
+
+QStringList TZorbixDBgrid::ColumnFieldNames() const { return FModel->ColumnFields(); }
+
+void TZorbixDBgrid::setColumnFieldNames(const QStringList &fieldNames) { FModel->setColumnFields(fieldNames); }
+
+int TZorbixDBgrid::ColumnCount() const { return FModel->columnCount(); }
+
+TColumn TZorbixDBgrid::Column(int index) const {
+    if (index < 0 || index >= ColumnCount())
+        throw ListIndexError(index);
+    return TColumn{FModel->ColumnFieldName(index)};
 }
 
 void TZorbixDBgrid::setDataSource(TDataSource *source) {

@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -14,8 +15,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include "platform/db/DB.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
+#include "suite/appserver/AppSession.h"
+#include "suite/components/VClientDataSet.h"
+#include "suite/components/VDCOMConnection.h"
 
 namespace {
 
@@ -38,19 +43,33 @@ struct TSession {
 };
 
 struct TOptions {
-    QString ModuleFile;
+    QString ModuleFile;   // empty: the module beside the launcher
     TSession Session;
+    int Company = 0;
     std::optional<int> QuitAfterMs;
     QString ScreenshotFile;
 };
 
-TOptions ReadOptions(const QApplication &app)
+QStringList Arguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// Help and argument errors are answered from the command line alone, before the application
+// object exists, so that they need no window system. Gives the exit code when there is nothing
+// more to do.
+std::optional<int> ReadOptions(const QStringList &arguments, TOptions &options)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription("Opens a Zorbix process module and embeds its window.");
-    parser.addHelpOption();
-    const QCommandLineOption module("module", "Process module file.", "file",
-                                    QDir(app.applicationDirPath()).filePath("CNmQorva.yfrt"));
+    // Qt's own options are not taken: they would need the application object. The platform comes
+    // from QT_QPA_PLATFORM.
+    const QCommandLineOption help({"h", "help"}, "Displays this help.");
+    const QCommandLineOption module("module", "Process module file (default: CNmQorva.yfrt beside the launcher).",
+                                    "file");
     const QCommandLineOption protocol("protocol", "Connection protocol.", "text", "DCOM");
     const QCommandLineOption alias("alias", "Connection alias (empty: the embedded database).", "text", "");
     const QCommandLineOption server("server", "Application server.", "text", "localhost");
@@ -64,18 +83,30 @@ TOptions ReadOptions(const QApplication &app)
                                   "not shown.",
                                   "ms");
     const QCommandLineOption shot("screenshot", "Save the window to this file when quitting.", "file");
-    parser.addOptions({module, protocol, alias, server, user, company, params, client, quit, shot});
-    parser.process(app);
+    parser.addOptions({help, module, protocol, alias, server, user, company, params, client, quit, shot});
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        // Without an application object the parser cannot name the program itself.
+        const QString program = QFileInfo(arguments.value(0)).fileName();
+        std::fputs(qPrintable(parser.helpText().replace("<executable_name>", program)), stdout);
+        return 0;
+    }
+    if (!TryStrToInt(parser.value(company), options.Company)) {
+        std::fprintf(stderr, "%s: no es un código de empresa\n", qPrintable(parser.value(company)));
+        return 2;
+    }
 
-    TOptions options{parser.value(module),
-                     {parser.value(protocol), parser.value(alias), parser.value(server), parser.value(user),
-                      qEnvironmentVariable("ZORBIX_PASSWORD"), parser.value(company), parser.value(params),
-                      parser.value(client)},
-                     std::nullopt,
-                     parser.value(shot)};
+    options.ModuleFile = parser.value(module);
+    options.Session = {parser.value(protocol), parser.value(alias), parser.value(server), parser.value(user),
+                       qEnvironmentVariable("ZORBIX_PASSWORD"), parser.value(company), parser.value(params),
+                       parser.value(client)};
+    options.ScreenshotFile = parser.value(shot);
     if (parser.isSet(quit))
         options.QuitAfterMs = parser.value(quit).toInt();
-    return options;
+    return std::nullopt;
 }
 
 const char16_t *Wide(const QString &text)
@@ -190,27 +221,51 @@ int RunModuleWindow(QApplication &app, const TModule &module, const TOptions &op
     return result;
 }
 
+// The module is opened for an existing company only. Asked through the session's application
+// server, which the module then goes on using.
+bool CompanyExists(const TSession &session, int company)
+{
+    SetSessionLogin(session.Alias, session.User, session.Password);
+    VDCOMConnection connection;
+    VClientDataSet empresa;
+    empresa.setProviderName(QStringLiteral("DtsPGeneral"));
+    empresa.setRemoteServer(&connection);
+    empresa.setSQL({QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE"), QStringLiteral("WHERE COD_EMPR = :P_COD_EMPR")});
+    empresa.Params().ParamByName(QStringLiteral("P_COD_EMPR"))->setAsInteger(company);
+    empresa.Open();
+    return !empresa.IsEmpty();
+}
+
+bool CheckCompany(const TSession &session, int company)
+{
+    return Application().Protect([&] {
+        if (!CompanyExists(session, company))
+            throw Exception(QStringLiteral("La empresa %1 no existe: el módulo no se abre.").arg(company));
+    });
+}
+
 }   // namespace
 
 int main(int argc, char *argv[])
 {
+    TOptions options;
+    if (const std::optional<int> exitCode = ReadOptions(Arguments(argc, argv), options))
+        return *exitCode;
+
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Zorbix"));
-    const TOptions options = ReadOptions(app);
-
-    int company = 0;
-    if (!TryStrToInt(options.Session.Company, company)) {
-        std::fprintf(stderr, "%s: not a company code\n", qPrintable(options.Session.Company));
-        return 2;
-    }
-    Application().setTag(company);
+    if (options.ModuleFile.isEmpty())
+        options.ModuleFile = QDir(app.applicationDirPath()).filePath("CNmQorva.yfrt");
+    Application().setTag(options.Company);
     // Unattended runs write failures out instead of waiting on a message box.
     Application().setExceptionHandler(options.QuitAfterMs ? LogOnly : ShowAndLog);
 
     TModule module;
     if (!LoadModule(options.ModuleFile, module))
         return 1;
-    const int result = RunModuleWindow(app, module, options);
+    int result = 2;
+    if (CheckCompany(options.Session, options.Company))
+        result = RunModuleWindow(app, module, options);
     module.ZBrUnLoadDll();   // what a failed open left behind
     dlclose(module.Handle);
     return result;

@@ -1,5 +1,6 @@
 // The launcher as a user starts it, on a temporary installation: it opens the module, embeds the
-// module's window, saves a screenshot of it and quits on its own, closing the module first.
+// module's window, saves a screenshot of it and quits on its own, closing the module first. Help
+// and bad arguments are answered without a display; run.sh --help changes nothing.
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,6 +13,10 @@ private slots:
     void embebeYTermina_data();
     void embebeYTermina();
     void moduloInexistente();
+    void sinPantalla_data();
+    void sinPantalla();
+    void empresaInexistente();
+    void ayudaDeRunSinEfectos();
 
 private:
     QProcess *Lanzar(const QStringList &arguments, const QString &platform = "offscreen");
@@ -84,6 +89,87 @@ void TestLauncher::moduloInexistente()
     QVERIFY(launcher->waitForFinished(120000));
     QCOMPARE(launcher->exitStatus(), QProcess::NormalExit);
     QCOMPARE(launcher->exitCode(), 1);
+}
+
+// QT_QPA_PLATFORM=xcb with no display: anything that needed the window system would abort.
+void TestLauncher::sinPantalla_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("errors");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "--company <number>" << "";
+    QTest::newRow("short help among others") << QStringList{"--company", "2", "-h"} << 0 << "--quit-after-ms" << "";
+    QTest::newRow("unknown option") << QStringList{"--compania", "2"} << 2 << "" << "Unknown option 'compania'.";
+    QTest::newRow("missing value") << QStringList{"--company"} << 2 << "" << "Missing value after '--company'.";
+    QTest::newRow("company not a number") << QStringList{"--company", "uno"} << 2 << ""
+                                          << "uno: no es un código de empresa";
+}
+
+void TestLauncher::sinPantalla()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, errors);
+    QTemporaryDir home;
+    const QString untouched = home.filePath("Zorbix");
+    QProcess launcher;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("ZORBIX_HOME", untouched);
+    launcher.setProcessEnvironment(env);
+    launcher.start(FBuild + "/launcher", arguments);
+    QVERIFY(launcher.waitForFinished(60000));
+    const QString out = QString::fromUtf8(launcher.readAllStandardOutput());
+    const QString err = QString::fromUtf8(launcher.readAllStandardError());
+    QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(launcher.exitCode() == exitCode, qPrintable(err));
+    QVERIFY2(out.contains(output), qPrintable(out));
+    QCOMPARE(err.trimmed(), errors);
+    QVERIFY(!QFileInfo::exists(untouched));
+}
+
+void TestLauncher::empresaInexistente()
+{
+    QProcess *launcher = Lanzar({"--company", "99", "--quit-after-ms", "0"});
+    QVERIFY(launcher->waitForFinished(120000));
+    const QString errors = QString::fromUtf8(launcher->readAllStandardError());
+    QCOMPARE(launcher->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(launcher->exitCode(), 2);
+    QVERIFY2(errors.contains("La empresa 99 no existe: el módulo no se abre."), qPrintable(errors));
+}
+
+// The tools run.sh would install and build with are stand-ins here that note every call.
+void TestLauncher::ayudaDeRunSinEfectos()
+{
+    QTemporaryDir tools;
+    const QString calls = tools.filePath("calls");
+    for (const char *tool : {"cmake", "ninja", "dpkg-query", "apt-get", "sudo", "python3"}) {
+        QFile stand(tools.filePath(tool));
+        QVERIFY(stand.open(QIODevice::WriteOnly));
+        stand.write("#!/bin/sh\necho \"$0 $*\" >> '" + calls.toUtf8() + "'\nexit 1\n");
+        stand.close();
+        QVERIFY(stand.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QString untouched = tools.filePath("Zorbix");
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", tools.path() + ":" + env.value("PATH"));
+    env.insert("ZORBIX_HOME", untouched);
+    env.insert("ZORBIX_BUILD_DIR", FBuild);
+    env.remove("DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    run.setProcessEnvironment(env);
+    run.start("bash", {qEnvironmentVariable("ZORBIX_TEST_SOURCE") + "/run.sh", "--help"});
+    QVERIFY(run.waitForFinished(60000));
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(out.contains("--company <number>"), qPrintable(out));
+    QVERIFY2(!QFileInfo::exists(calls), qPrintable(calls));
+    QVERIFY(!QFileInfo::exists(untouched));
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)

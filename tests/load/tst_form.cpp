@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -161,6 +162,50 @@ private slots:
         QTest::sendKeyEvent(QTest::Release, w, Qt::Key(key), text, Qt::NoModifier);
         QCOMPARE(w->text(), expected);
         QVERIFY(fx->Errores.isEmpty());
+    }
+    // Text the input method commits (dead keys, compose, its own paste) goes through the same
+    // filters as typed keys: what they drop is dropped silently, the rest is kept.
+    void inputMethodFilters_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("committed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("accented letter in concept") << "EdtCodConc" << "é" << "12";
+        QTest::newRow("digits in concept") << "EdtCodConc" << "34" << "1234";
+        QTest::newRow("digits and letters in concept") << "EdtCodConc" << "3x4ñ" << "1234";
+        QTest::newRow("slash in concept") << "EdtCodConc" << "/" << "12";
+        QTest::newRow("letter in date") << "EdtFecNove" << "x" << "12";
+        QTest::newRow("slash and digits in date") << "EdtFecNove" << "/0é1" << "12/01";
+        QTest::newRow("nothing committed") << "EdtFecNove" << "" << "12";
+    }
+    void inputMethodFilters() {
+        QFETCH(QString, edit);
+        QFETCH(QString, committed);
+        QFETCH(QString, expected);
+        auto *w = form()->findChild<QLineEdit *>(edit);
+        w->setText(QStringLiteral("12"));
+        w->setFocus();
+        QInputMethodEvent composing(QStringLiteral("´"), {});
+        QApplication::sendEvent(w, &composing);
+        QInputMethodEvent commit;
+        commit.setCommitString(committed);
+        QApplication::sendEvent(w, &commit);
+        QCOMPARE(w->text(), expected);
+        QVERIFY(fx->Errores.isEmpty());
+    }
+
+    // Tab walks the inputs in their order and then the buttons; the scroll box that holds the
+    // inputs takes no stop of its own.
+    void tabChain() {
+        form()->BitBtnError->setEnabled(true);
+        form()->EdtCodConc->setFocus();
+        QStringList reached;
+        for (int i = 0; i < 8; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            reached << (focus ? focus->objectName() : QStringLiteral("<none>"));
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QCOMPARE(reached, (QStringList{"EdtCodConc", "EdtNomConc", "EdtFecNove", "MmoObsErva", "EdtArchivo",
+                                       "BitBtnAcepta", "BitBtnError", "EdtCodConc"}));
     }
     void tabAndEnterPass() {
         form()->EdtCodConc->setFocus();

@@ -15,10 +15,10 @@
 #include "load/DNmQorva.h"
 #include "load/UNmQorva.h"
 #include "platform/db/DBClient.h"
+#include "platform/report/Report.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 #include "platform/sheet/ADODB.h"
-#include "platform/sheet/ConnectionString.h"
 #include "platform/ui/Forms.h"
 #include "suite/components/VDCOMConnection.h"
 #include "suite/components/VClientDataSet.h"
@@ -193,19 +193,25 @@ private slots:
         QCOMPARE(fx->Contar("NM_QORVA"), 4);
     }
 
+    // The provider lists a workbook's tables by name, not in the order of its sheets: of Zeta and
+    // Alfa, written in that order, the run reads Alfa.
+    void firstTableOfTheProvider_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx") << "Hojas.xlsx";
+        QTest::newRow("xls") << "Hojas.xls";
+    }
     void firstTableOfTheProvider() {
-        const QString path = fx->Ruta("Hojas.xlsx");
-        EscribirXlsx(path, {{"Zeta", {"COD_EMPL", "TOTAL"}, {{n(1001), n(1)}}},
-                            {"Alfa", {"COD_EMPL", "TOTAL"}, {{n(1003), n(2)}, {n(1004), n(3)}}}});
-        QStringList tables;
-        TADOConnection probe;
-        probe.setConnectionString(AdoConnectionString(path));
-        probe.GetTableNames(tables, false);
+        QFETCH(QString, file);
+        const QString path = fx->Ruta(file);
+        const QList<THojaLibro> sheets{{"Zeta", {"COD_EMPL", "TOTAL"}, {{n(1001), n(1)}}},
+                                       {"Alfa", {"COD_EMPL", "TOTAL"}, {{n(1003), n(2)}, {n(1004), n(3)}}}};
+        if (file.endsWith(".xls"))
+            EscribirXls(path, sheets);
+        else
+            EscribirXlsx(path, sheets);
         load(path);
         QCOMPARE(summary(), QStringLiteral("Proceso terminado exitosamente.\r2"));
-        const QString first = tables.value(0);
-        const QStringList expected = first.startsWith("Alfa") ? QStringList{"1003", "1004"} : QStringList{"1001"};
-        QCOMPARE(column("SELECT COD_EMPL FROM NM_NOVED ORDER BY COD_EMPL"), expected);
+        QCOMPARE(column("SELECT COD_EMPL FROM NM_NOVED ORDER BY COD_EMPL"), (QStringList{"1003", "1004"}));
     }
 
     void withoutActiveContract() {
@@ -435,19 +441,21 @@ private slots:
         load(workbook({"COD_EMPL", "TOTAL"}, {{n(1002), n(1)}, {n(9999), n(2)}}));
         QVERIFY(form()->BitBtnError->isEnabled());
         Application().setTag(3);   // the report follows the current company
-        int shown = 0;
+        QStringList reportLines;
         fx->Modal = [&](QDialog *) {
-            ++shown;
+            for (const TPreparedPage &page : DtmGnLibre->RptErrores->PreparedPages())
+                for (const TPreparedObject &object : page.Objects)
+                    if (object.Name == "QryErroresTEX_EROR")
+                        reportLines << object.Text();
             return int(mrOk);
         };
         QTest::mouseClick(form()->BitBtnError, Qt::LeftButton);
         fx->Modal = nullptr;
         Application().setTag(1);
         QCOMPARE(fx->Errores, QStringList());
-        QCOMPARE(shown, 1);
+        QCOMPARE(reportLines, (QStringList{"1002:  " + NoContract, "9999:  " + NoContract}));
         QCOMPARE(DtmGnLibre->gSmCodigoEmpresa, qint16(3));
         QCOMPARE(DtmGnLibre->QryGnDloge->Params().ParamByName("PIN_RMT_LOGP")->AsInteger(), gInSessionID);
-        QCOMPARE(errorList().size(), 2);
     }
 
     void closeDuringRunWaitsForIt() {

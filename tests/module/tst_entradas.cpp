@@ -64,6 +64,8 @@ private slots:
     void abrirDosVeces();
     void parametrosDemasiadoLargos();
     void cerrarDuranteElCargue();
+    void abrirMientrasElCierreEspera();
+    void abrirAntesDeLiberarLoCerrado();
     void aperturaFallida();
 
 private:
@@ -322,6 +324,66 @@ void TestEntradas::cerrarDuranteElCargue()
     QCOMPARE(vivosDuranteElCierre, ObjetosDelModulo);
     QTRY_VERIFY(!forma);
     VerificarSinObjetos();
+}
+
+// An open while the run that keeps the close waiting is still on its way is refused: the window it
+// would hand back is about to go. Once the run has returned the close ends and a new open works.
+void TestEntradas::abrirMientrasElCierreEspera()
+{
+    QVERIFY(Abrir() != 0);
+    QPointer<QWidget> forma = Forma();
+    int32_t ventanaDurante = -1;
+    Application().setExceptionHandler([&](const QString &message) {
+        FErrores << message;
+        if (ventanaDurante != -1)
+            return;
+        E.UnLoad();
+        ventanaDurante = 0;
+        ventanaDurante = Abrir();
+    });
+    forma->findChild<QPushButton *>("BitBtnAcepta")->click();
+    Application().setExceptionHandler([this](const QString &message) { FErrores << message; });
+    QCOMPARE(ventanaDurante, 0);
+    QCOMPARE(FErrores.size(), 2);
+    QCOMPARE(FErrores[1], QString("No se puede abrir el módulo mientras se cierra: espere a que termine el "
+                                  "cargue en curso y ábralo de nuevo."));
+    QTRY_VERIFY(!forma);
+    VerificarSinObjetos();
+
+    const int32_t nueva = Abrir();
+    QVERIFY(nueva != 0);
+    QCOMPARE(QWidget::find(WId(uint32_t(nueva))), Forma());
+    for (const QString &name : ObjetosDelModulo)
+        QVERIFY2(Application().FindOwned(name), qPrintable(name));
+}
+
+// The run has returned but the deferred close has not run yet: the open ends that close first and
+// then makes the objects anew, which the deferred close leaves alone.
+void TestEntradas::abrirAntesDeLiberarLoCerrado()
+{
+    QVERIFY(Abrir() != 0);
+    QPointer<QWidget> vieja = Forma();
+    Application().setExceptionHandler([&](const QString &message) {
+        FErrores << message;
+        E.UnLoad();
+    });
+    vieja->findChild<QPushButton *>("BitBtnAcepta")->click();
+    Application().setExceptionHandler([this](const QString &message) { FErrores << message; });
+    QVERIFY(vieja);
+
+    const int32_t ventana = Abrir();
+    QCOMPARE(FErrores, QStringList{"Debe seleccionar un Concepto Nómina de Descuento válido."});
+    QVERIFY(!vieja);
+    QVERIFY(ventana != 0);
+    QPointer<QWidget> nueva = Forma();
+    QVERIFY(nueva);
+    QCOMPARE(QWidget::find(WId(uint32_t(ventana))), nueva.data());
+    QTest::qWait(100);
+    QVERIFY(nueva);
+    for (const QString &name : ObjetosDelModulo)
+        QVERIFY2(Application().FindOwned(name), qPrintable(name));
+    E.TamanoW(u"640", u"420");
+    QCOMPARE(nueva->size(), QSize(640, 420));
 }
 
 // An open that fails while the objects are made ends with the failure; what it made is freed by the

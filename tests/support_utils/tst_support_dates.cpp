@@ -111,6 +111,10 @@ void TestSupportDates::encodeDateC_data()
     QTest::newRow("29 February 2100") << 2100 << 2 << 29 << D(2100, 2, 28);
     QTest::newRow("31 June") << 2021 << 6 << 31 << D(2021, 6, 30);
     QTest::newRow("day 32 fails") << 2021 << 1 << 32 << Fails;
+    QTest::newRow("31 February") << 2021 << 2 << 31 << D(2021, 2, 28);
+    QTest::newRow("day 32 of February fails") << 2021 << 2 << 32 << Fails;
+    QTest::newRow("day 32 of a leap February fails") << 2024 << 2 << 32 << Fails;
+    QTest::newRow("day 32 of February carried from month 14 fails") << 2020 << 14 << 32 << Fails;
     QTest::newRow("day 0 fails") << 2021 << 1 << 0 << Fails;
     QTest::newRow("year 10000 fails") << 9999 << 13 << 1 << Fails;
 }
@@ -149,6 +153,8 @@ void TestSupportDates::sumaAFecha_data()
     QTest::newRow("days with adjustment") << 2 << "d" << D(2021, 3, 15) << true << D(2021, 3, 18);
     QTest::newRow("month back over the year") << -3 << "M" << D(2021, 2, 15) << false << D(2020, 11, 15);
     QTest::newRow("unknown letter") << 1 << "X" << D(2021, 3, 15) << false << Fails;
+    // Only a to z are upper-cased: a long s, which full Unicode rules make an S, is no week.
+    QTest::newRow("long s is no week") << 1 << "ſ" << D(2021, 3, 15) << false << Fails;
 }
 
 void TestSupportDates::sumaAFecha()
@@ -190,6 +196,7 @@ void TestSupportDates::sumaAFechaComerc_data()
     QTest::newRow("negative counts nothing") << -5 << "D" << D(2021, 2, 2) << false << "C" << D(2021, 1, 28);
     QTest::newRow("months as SumaAFecha") << 1 << "M" << D(2021, 1, 31) << false << "C" << D(2021, 2, 28);
     QTest::newRow("unknown letter") << 1 << "Q" << D(2021, 1, 31) << false << "C" << Fails;
+    QTest::newRow("long s is no week") << 1 << "ſ" << D(2021, 1, 31) << false << "C" << Fails;
 }
 
 void TestSupportDates::sumaAFechaComerc()
@@ -292,6 +299,7 @@ void TestSupportDates::sumaATiempo_data()
     QTest::newRow("minutes carry") << 25 << "M" << T(10, 40, 0) << T(11, 5, 0);
     QTest::newRow("milliseconds") << 1500 << "L" << T(10, 0, 0) << EncodeTime(10, 0, 1, 500);
     QTest::newRow("unknown letter keeps the time") << 5 << "X" << D(2021, 5, 1) + T(10, 0, 0) << T(10, 0, 0);
+    QTest::newRow("long s is no second") << 5 << "ſ" << T(10, 0, 0) << T(10, 0, 0);
     QTest::newRow("past midnight fails") << 30 << "M" << T(23, 40, 0) << Fails;
     // Before midnight is refused the same way as past it: a time of day has no previous day.
     QTest::newRow("before midnight fails") << -10 << "M" << T(0, 5, 0) << Fails;

@@ -115,6 +115,16 @@ void TestSupportNumbers::redondearVenez_data()
     QTest::newRow("negative first stage never applies") << -1.2349L << -1.23L;
     QTest::newRow("negative second stage") << -1.237L << -1.24L;
     QTest::newRow("from a double") << Extended(1.2349) << 1.24L;
+    // Fourth decimal 5: the third decimal is rounded from a product of extended precision.
+    QTest::newRow("1.2345") << 1.2345L << 1.24L;
+    QTest::newRow("1.2245") << 1.2245L << 1.23L;
+    QTest::newRow("2.0045") << 2.0045L << 2.01L;
+    QTest::newRow("7.4345") << 7.4345L << 7.44L;
+    // Exact ties of the third decimal go to the even neighbour, of the second away from zero.
+    QTest::newRow("tie 2.5 to even") << 0.0625L << 0.06L;
+    QTest::newRow("tie 7.5 to even") << 0.1875L << 0.19L;
+    QTest::newRow("tie of the hundredth") << 0.125L << 0.13L;
+    QTest::newRow("negative tie of the hundredth") << -0.125L << -0.13L;
 }
 
 void TestSupportNumbers::redondearVenez()

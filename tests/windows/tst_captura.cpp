@@ -64,6 +64,7 @@ private slots:
     void cancelKeepsValues_data();
     void cancelKeepsValues();
     void enterAccepts();
+    void doubleClickChooses_data();
     void doubleClickChooses();
     void emptyGridRefusesChoice();
     void queryByExample_data();
@@ -300,14 +301,50 @@ void TestCaptura::enterAccepts() {
     QCOMPARE(valores, QStringList{"601"});
 }
 
+// The grid's double click fires wherever it lands on the grid, and chooses the current row.
+void TestCaptura::doubleClickChooses_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("on a row") << "row" << "503";
+    QTest::newRow("below the last row") << "below" << "502";
+    QTest::newRow("on the title row") << "titles" << "502";
+    QTest::newRow("on the indicator column") << "indicator" << "502";
+}
+
 void TestCaptura::doubleClickChooses() {
+    QFETCH(QString, where);
+    QFETCH(QString, chosen);
     OnLookup([&](TCaptura *c) {
-        ClickRow(2, true);
+        TZorbixDBgrid *grid = Grid();
+        if (where == "row") {
+            ClickRow(2, true);
+        } else {
+            ClickRow(1);
+            QWidget *target = grid->viewport();
+            QPoint at;
+            if (where == "below") {
+                const int lastRow = grid->model()->rowCount() - 1;
+                at = QPoint(20, grid->rowViewportPosition(lastRow) + grid->rowHeight(lastRow) + 20);
+                QVERIFY(at.y() < target->height());
+                QVERIFY(!grid->indexAt(at).isValid());
+            } else if (where == "titles") {
+                QHeaderView *titles = grid->horizontalHeader();
+                target = titles->viewport();
+                at = QPoint(titles->sectionViewportPosition(1) + titles->sectionSize(1) / 2, titles->height() / 2);
+            } else {
+                QHeaderView *indicator = grid->verticalHeader();
+                target = indicator->viewport();
+                at = QPoint(indicator->width() / 2, indicator->sectionViewportPosition(1) + indicator->sectionSize(1) / 2);
+            }
+            QTest::mouseClick(target, Qt::LeftButton, {}, at);
+            QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+        }
         QVERIFY(!c->isVisible());
     });
     QVERIFY(Lookup({kConceptos + "1"}));
     QCOMPARE(lastModalResult, int(mrCancel));
-    QCOMPARE(valores, QStringList{"503"});
+    QCOMPARE(valores, QStringList{chosen});
+    QCOMPARE(failures, QStringList());
 }
 
 void TestCaptura::emptyGridRefusesChoice() {

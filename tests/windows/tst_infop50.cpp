@@ -29,6 +29,8 @@ private slots:
     void employeeText_data();
     void employeeText();
     void ultimoError();
+    void textsShownAsGiven_data();
+    void textsShownAsGiven();
     void inicializarWithoutResetOnFreshWindow();
     void inicializarAgainKeepsRunState();
     void firstItemAfterReset();
@@ -189,6 +191,48 @@ void TestInfoP50::ultimoError() {
     window->UltimoError("");
     QCOMPARE(text("LUltimoError"), "");
     QCOMPARE(text("LNumeroDeErroresProducidos"), "1");
+}
+
+// Names and messages come from the database and the workbook: text that looks like markup is shown
+// as it is, tags and all, never rendered.
+void TestInfoP50::textsShownAsGiven_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("employee name") << "EmpleadoActual" << "ANA <b>X</b>" << "LNombreItemActual" << "1   ANA <b>X</b>";
+    QTest::newRow("item name") << "NombreItemActual" << "<i>fila</i> 1" << "LNombreItemActual" << "<i>fila</i> 1";
+    QTest::newRow("process message") << "MensajeDelProceso" << "<h1>Cargando</h1>" << "LMensajeDelProceso"
+                                     << "<h1>Cargando</h1>";
+    QTest::newRow("last error") << "UltimoError" << "<font color=red>clave</font> & <u>otra</u>" << "LUltimoError"
+                                << "1   ANA: <font color=red>clave</font> & <u>otra</u>";
+}
+
+void TestInfoP50::textsShownAsGiven() {
+    QFETCH(QString, operation);
+    QFETCH(QString, value);
+    QFETCH(QString, label);
+    QFETCH(QString, shown);
+    window->Inicializar(3, true);
+    if (operation == "EmpleadoActual")
+        window->EmpleadoActual(1, value);
+    else if (operation == "NombreItemActual")
+        window->NombreItemActual(value);
+    else if (operation == "MensajeDelProceso")
+        window->MensajeDelProceso(value);
+    else {
+        window->EmpleadoActual(1, "ANA");
+        window->UltimoError(value);
+    }
+    auto *shownIn = window->findChild<QLabel *>(label);
+    QCOMPARE(shownIn->text(), shown);
+    // A label that rendered the markup would lay out fewer characters than a plain one does.
+    QLabel plain;
+    plain.setTextFormat(Qt::PlainText);
+    plain.setFont(shownIn->font());
+    plain.setWordWrap(shownIn->wordWrap());
+    plain.setText(shown);
+    QCOMPARE(shownIn->sizeHint(), plain.sizeHint());
 }
 
 void TestInfoP50::inicializarWithoutResetOnFreshWindow() {
