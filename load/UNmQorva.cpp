@@ -41,6 +41,7 @@ const QString Titulo = QStringLiteral("Cargue de Novedades y Servicios");
 const QString FiltroExcel = QStringLiteral("Archivos de Excel (*.xls)|*.xls|Archivos de Excel (*.xlsx)|*.xlsx");
 const QString SinFecha = QStringLiteral("Unknown");
 const QString ServicioDesconocido = QStringLiteral("UNKNOWN");
+const QString ErrorNovedad = QStringLiteral("Error al insertar en novedades: ");
 constexpr int MaxObsErva = 255;   // OBS_ERVA's width
 
 const QString ConsultaNumeroNovedad = QStringLiteral(
@@ -562,25 +563,55 @@ void TFrmNmQorva::RegistrarFalla(double pExIdentificacion, const QString &pStMen
     DtmGnLibre->GrabarLogCli(QVariant(pExIdentificacion), pStMensaje);
 }
 
+// A row's novelty and its service lines reach the database together: a run that ends before the
+// commit (a workstation switched off, a process killed) leaves none of them. Each post stands on its
+// own within the row, so a refused line leaves the novelty and the other lines.
 void TFrmNmQorva::GrabarNovedad(int &pInRmtNove) {
+    IAppServer *servidor = DCOMCnction->AppServer();
+    servidor->AS_StartTransaction();
+    try {
+        GrabarNovedadYServicios(pInRmtNove);
+    } catch (...) {
+        servidor->AS_Commit();   // the run ends here; what the row recorded before stays recorded
+        throw;
+    }
+    try {
+        servidor->AS_Commit();
+    } catch (const Exception &e) {   // the row is not recorded at all: it is rejected whole
+        RegistrarFalla(Identificacion(), ErrorNovedad + e.Message());
+    }
+}
+
+void TFrmNmQorva::GrabarNovedadYServicios(int &pInRmtNove) {
     const double identificacion = Identificacion();
-    const QString falla = QStringLiteral("Error al insertar en novedades: ");
     try {
         AgregarNovedad(identificacion);
     } catch (const Exception &e) {
-        RegistrarFalla(identificacion, falla + e.Message());
+        RegistrarFalla(identificacion, ErrorNovedad + e.Message());
         return;
     }
-    int rmtNove = 0;
-    if (LeerNumeroNovedad(identificacion, rmtNove)) {
+    // The read-back is sent as the recording prescribes, but the number the server handed back with
+    // the posted row holds: another workstation may have posted a novelty of the same key in between,
+    // and a read-back on another connection does not see this row before the row commits.
+    int rmtNove = NumeroPublicado();
+    int leido = 0;
+    if (LeerNumeroNovedad(identificacion, leido) && rmtNove <= 0)
+        rmtNove = leido;
+    if (rmtNove > 0) {
         pInRmtNove = rmtNove;
         GrabarServicios(pInRmtNove);
     } else {
         // Without its number the novelty's lines would hang under no novelty.
-        RegistrarFalla(identificacion, falla + QStringLiteral("no se encontró el número de la novedad grabada."));
+        RegistrarFalla(identificacion, ErrorNovedad + QStringLiteral("no se encontró el número de la novedad grabada."));
     }
     CdsGeneral->Close();
     DtmNmQorva->QryNmNoved->Close();
+}
+
+// The record number the server gave the novelty just posted; 0 when it gave none.
+int TFrmNmQorva::NumeroPublicado() const {
+    const TField *numero = Campo(DtmNmQorva->QryNmNoved, "rmt_nove");
+    return numero->IsNull() ? 0 : numero->AsInteger();
 }
 
 void TFrmNmQorva::AgregarNovedad(double pExIdentificacion) {

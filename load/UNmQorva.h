@@ -105,6 +105,8 @@ private:
     void AgregarLineaErrada();
     void RegistrarFalla(double pExIdentificacion, const QString &pStMensaje);
     void GrabarNovedad(int &pInRmtNove);
+    void GrabarNovedadYServicios(int &pInRmtNove);
+    int NumeroPublicado() const;
     void AgregarNovedad(double pExIdentificacion);
     bool LeerNumeroNovedad(double pExIdentificacion, int &pInRmtNove);
     void GrabarServicios(int pInRmtNove);

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkgconf git
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6opengl6-dev libsqlite3-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6opengl6-dev libsqlite3-dev libpq-dev
   libgl-dev libzip-dev libxlsxwriter-dev zlib1g-dev
   xvfb xauth xfonts-base fonts-dejavu-core fonts-liberation
   postgresql poppler-utils

@@ -1,9 +1,12 @@
-// Loads 10,000 rows of 10 service columns through the form, offscreen, on the embedded SQLite
-// database, and compares the rate with the physical limit measured in the same run: the same
-// NM_NOVED and NM_QORVA rows inserted straight through QtSql, one committed transaction per row.
+// Loads 10,000 rows of 10 service columns through the form, offscreen, and compares the rate with
+// the physical limit measured in the same run: the same NM_NOVED and NM_QORVA rows inserted
+// straight through QtSql, one committed transaction per row. Runs on the embedded SQLite database,
+// then, when ZORBIX_TEST_PG names a cluster ("host=...;port=...;user=..."), on a new database of it.
 // Usage: bench_load [rows]
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include "Workbooks.h"
 #include "load/UNmQorva.h"
 #include "platform/rtl/SysUtils.h"
+#include "suite/appserver/AppServer.h"
 
 namespace {
 
@@ -44,10 +48,15 @@ void Exec(QSqlQuery &q) {
         qFatal("%s", qPrintable(q.lastError().text()));
 }
 
+int Count(QSqlDatabase db, const QString &table) {
+    QSqlQuery q(db);
+    if (!q.exec("SELECT COUNT(*) FROM " + table) || !q.next())
+        qFatal("%s", qPrintable(q.lastError().text()));
+    return q.value(0).toInt();
+}
+
 // The same rows as the load writes, each row in its own committed transaction.
-double InsertStraight(TLoadFixture &fx, int rows) {
-    QSqlDatabase db = fx.Db();
-    QSqlQuery(db).exec("PRAGMA synchronous=NORMAL");   // as the application server runs its connections
+double InsertStraight(QSqlDatabase db, int rows) {
     QSqlQuery(db).exec("DELETE FROM NM_QORVA");
     QSqlQuery(db).exec("DELETE FROM NM_NOVED");
     QSqlQuery nov(db), serv(db);
@@ -85,6 +94,102 @@ double InsertStraight(TLoadFixture &fx, int rows) {
     return clock.nsecsElapsed() / 1e9;
 }
 
+QHash<QString, QString> PgCluster() {
+    QHash<QString, QString> values;
+    for (const QString &part : qEnvironmentVariable("ZORBIX_TEST_PG").split(';', Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf('=');
+        if (eq > 0)
+            values.insert(part.left(eq).trimmed().toLower(), part.mid(eq + 1).trimmed());
+    }
+    return values;
+}
+
+QSqlDatabase PgDatabase(const QString &connection, const QString &database) {
+    const QHash<QString, QString> pg = PgCluster();
+    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", connection);
+    db.setHostName(pg.value("host"));
+    db.setPort(pg.value("port", "5432").toInt());
+    db.setUserName(pg.value("user"));
+    db.setPassword(pg.value("password"));
+    db.setDatabaseName(database);
+    if (!db.open())
+        qFatal("PostgreSQL: %s", qPrintable(db.lastError().text()));
+    return db;
+}
+
+void AdminExec(const QString &sql) {
+    {
+        QSqlDatabase db = PgDatabase("bench-admin", PgCluster().value("dbname", "postgres"));
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            qFatal("PostgreSQL: %s", qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase("bench-admin");
+}
+
+// A new database of the cluster with the schema and demo data, named in the fixture's connection
+// settings under the alias the fixture opens.
+QString PreparePg(TLoadFixture &fx) {
+    const QHash<QString, QString> pg = PgCluster();
+    const QString name = QStringLiteral("zorbix_bench_%1").arg(QCoreApplication::applicationPid());
+    AdminExec("DROP DATABASE IF EXISTS " + name);
+    AdminExec("CREATE DATABASE " + name);
+    TDatabaseSettings settings;
+    settings.Driver = TDatabaseSettings::PostgreSQL;
+    settings.Host = pg.value("host");
+    settings.Port = pg.value("port", "5432").toInt();
+    settings.Database = name;
+    TAppServer(settings, pg.value("user"), pg.value("password")).InstallSchema(true);
+    QDir().mkpath(fx.Ruta("Version"));
+    QFile ini(fx.Ruta("Version/Conexiones.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        qFatal("cannot write the connection settings");
+    ini.write(QStringLiteral("[ZORBIX]\nDriver=PostgreSQL\nHost=%1\nPort=%2\nDatabase=%3\n")
+                  .arg(settings.Host).arg(settings.Port).arg(name).toUtf8());
+    return name;
+}
+
+bool Run(const char *engine, int rows) {
+    const bool postgres = qstrcmp(engine, "PostgreSQL") == 0;
+    TLoadFixture fx;
+    const QString pgName = postgres ? PreparePg(fx) : QString();
+    const QString user = postgres ? PgCluster().value("user") : QStringLiteral("CARGUE01");
+    fx.Abrir(1, user);
+    const QString path = Workbook(fx, rows);
+    fx.Preparar("501", "15/01/2024", "Servicios del mes", path);
+    QElapsedTimer clock;
+    clock.start();
+    fx.Aceptar();
+    const double loadSeconds = clock.nsecsElapsed() / 1e9;
+    fx.Cerrar();
+    bool ok = true;
+    {
+        QSqlDatabase db = postgres ? PgDatabase("bench-pg", pgName) : fx.Db();
+        if (!postgres)
+            QSqlQuery(db).exec("PRAGMA synchronous=NORMAL");   // as the application server runs its connections
+        const int novelties = Count(db, "NM_NOVED");
+        const int lines = Count(db, "NM_QORVA");
+        if (!fx.Errores.isEmpty() || novelties != rows || lines != rows * (ServiceColumns + 1)) {
+            std::fprintf(stderr, "%s: load failed: %s (%d novelties, %d lines)\n", engine,
+                         qPrintable(fx.Errores.join(" | ")), novelties, lines);
+            ok = false;
+        } else {
+            const double limitSeconds = InsertStraight(db, rows);
+            const double loadRate = rows / loadSeconds;
+            const double limitRate = rows / limitSeconds;
+            std::printf("%s, rows: %d x %d service columns\n", engine, rows, ServiceColumns);
+            std::printf("  load through the form:  %8.0f rows/s (%.2f s)\n", loadRate, loadSeconds);
+            std::printf("  straight QtSql inserts: %8.0f rows/s (%.2f s)\n", limitRate, limitSeconds);
+            std::printf("  limit / load: %.2fx\n", limitRate / loadRate);
+        }
+    }
+    if (postgres) {
+        QSqlDatabase::removeDatabase("bench-pg");
+        AdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName));
+    }
+    return ok;
+}
+
 }   // namespace
 
 int main(int argc, char **argv) {
@@ -93,29 +198,8 @@ int main(int argc, char **argv) {
     const int rows = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 10000;
     FormatSettings().ShortDateFormat = "dd/MM/yyyy";
     FormatSettings().DateSeparator = u'/';
-
-    TLoadFixture fx;
-    fx.Abrir(1);
-    const QString path = Workbook(fx, rows);
-    fx.Preparar("501", "15/01/2024", "Servicios del mes", path);
-    QElapsedTimer clock;
-    clock.start();
-    fx.Aceptar();
-    const double loadSeconds = clock.nsecsElapsed() / 1e9;
-    const int novelties = fx.Contar("NM_NOVED");
-    const int lines = fx.Contar("NM_QORVA");
-    if (!fx.Errores.isEmpty() || novelties != rows || lines != rows * (ServiceColumns + 1)) {
-        std::fprintf(stderr, "load failed: %s (%d novelties, %d lines)\n", qPrintable(fx.Errores.join(" | ")), novelties, lines);
-        return 1;
-    }
-    fx.Cerrar();
-
-    const double limitSeconds = InsertStraight(fx, rows);
-    const double loadRate = rows / loadSeconds;
-    const double limitRate = rows / limitSeconds;
-    std::printf("rows: %d x %d service columns\n", rows, ServiceColumns);
-    std::printf("load through the form:  %8.0f rows/s (%.2f s)\n", loadRate, loadSeconds);
-    std::printf("straight QtSql inserts: %8.0f rows/s (%.2f s)\n", limitRate, limitSeconds);
-    std::printf("limit / load: %.2fx\n", limitRate / loadRate);
-    return 0;
+    bool ok = Run("SQLite", rows);
+    if (!qEnvironmentVariableIsEmpty("ZORBIX_TEST_PG"))
+        ok = Run("PostgreSQL", rows) && ok;
+    return ok ? 0 : 1;
 }

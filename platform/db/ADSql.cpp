@@ -1,5 +1,5 @@
 #include "platform/db/ADSql.h"
-#include <QRegularExpression>
+#include "platform/db/SqlScanner.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
@@ -197,12 +197,13 @@ void TADQuery::InternalClose() { FPending.clear(); }
 
 // Posted rows go into the table the statement reads from.
 QString TADQuery::UpdateTable() const {
-    static thread_local const QRegularExpression from(R"(\bFROM\s+([A-Za-z_][A-Za-z0-9_]*))",
-                                                      QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = from.match(SQLText());
-    if (!m.hasMatch())
-        throw EDatabaseError(QString("%1: the statement names no table to update").arg(objectName()));
-    return m.captured(1);
+    const QString sql = SQLText();
+    TSqlScanner scanner(sql);
+    TSqlToken token;
+    while (scanner.NextSignificant(token))
+        if (token.IsWord(QLatin1String("FROM")) && scanner.NextSignificant(token) && token.Kind == TSqlTokenKind::Word)
+            return token.Text.toString();
+    throw EDatabaseError(QString("%1: the statement names no table to update").arg(objectName()));
 }
 
 void TADQuery::Insert(QVector<QVariant> &row) {

@@ -1,4 +1,5 @@
 #include "platform/db/DB.h"
+#include "platform/db/SqlScanner.h"
 #include <QRegularExpression>
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
@@ -202,50 +203,17 @@ void TParams::ParseSQL(const QString &sql) {
 
 QStringList SqlParameterNames(const QString &sql) { return ToPositionalSql(sql).Names; }
 
-namespace {
-
-bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
-
-// Index just past the quoted text that starts at i (a doubled quote stays inside).
-int SkipQuoted(const QString &sql, int i) {
-    const QChar quote = sql[i];
-    for (++i; i < sql.size(); ++i) {
-        if (sql[i] != quote)
-            continue;
-        if (i + 1 < sql.size() && sql[i + 1] == quote)
-            ++i;
-        else
-            return i + 1;
-    }
-    return sql.size();
-}
-
-} // namespace
-
 TPositionalSql ToPositionalSql(const QString &sql) {
     TPositionalSql out;
     out.Text.reserve(sql.size());
-    const int n = sql.size();
-    int i = 0;
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c == '\'' || c == '"') {
-            const int end = SkipQuoted(sql, i);
-            out.Text += QStringView(sql).mid(i, end - i);
-            i = end;
-        } else if (c == ':' && i + 1 < n && sql[i + 1] == ':') {   // a "::" cast
-            out.Text += QLatin1String("::");
-            i += 2;
-        } else if (c == ':' && i + 1 < n && IsNameChar(sql[i + 1])) {
-            int end = i + 1;
-            while (end < n && IsNameChar(sql[end]))
-                ++end;
-            out.Names.append(sql.mid(i + 1, end - i - 1));
-            out.Text += '?';
-            i = end;
+    TSqlScanner scanner(sql);
+    TSqlToken token;
+    while (scanner.Next(token)) {
+        if (token.Kind == TSqlTokenKind::Parameter) {
+            out.Names.append(token.ParameterName().toString());
+            out.Text += u'?';
         } else {
-            out.Text += c;
-            ++i;
+            out.Text += token.Text;
         }
     }
     return out;

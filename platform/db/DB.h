@@ -145,11 +145,11 @@ private:
     QList<TParam *> FItems;
 };
 
-// The names of sql's :NAME parameters in order of appearance, repeats included; quoted text and
-// "::" casts are skipped.
+// The names of sql's :NAME parameters in order of appearance, repeats included; quoted text,
+// quoted names, comments and "::" casts hold none (SqlScanner.h).
 QStringList SqlParameterNames(const QString &sql);
-// The statement with those parameters turned into positional "?" marks; Names holds the name of
-// each mark in order, so a name used twice stands twice.
+// The statement with those parameters turned into positional "?" marks, everything else as it
+// stands; Names holds the name of each mark in order, so a name used twice stands twice.
 struct TPositionalSql {
     QString Text;
     QStringList Names;

@@ -19,6 +19,11 @@ public:
     // Applies one inserted row; the server may fill values (record numbers, auto-increment keys)
     // into values. Raises EDatabaseError and stores nothing on failure.
     virtual void AS_ApplyInsert(const QString &providerName, const QVector<TFieldDesc> &fields, QVector<QVariant> &values) = 0;
+    // The rows applied from here to AS_Commit reach the database together, or none of them does (a
+    // client that ends before its commit leaves nothing); each apply stands on its own within it, so
+    // a refused row leaves the others. A server that applies each row at once does nothing here.
+    virtual void AS_StartTransaction() {}
+    virtual void AS_Commit() {}
     // Late-bound method call; every argument is by reference. Raises when the call cannot be made.
     virtual QVariant Invoke(const QString &methodName, QVariantList &args) = 0;
 };

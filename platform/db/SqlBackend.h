@@ -3,9 +3,9 @@
 // stands in for a server that cannot run here (SQL Server, Oracle) and records what it is sent.
 #include <QHash>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 #include "platform/db/DB.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -42,9 +42,15 @@ public:
     virtual void Rollback() = 0;
 };
 
+class TPgConnection;
+class TSQLiteConnection;
+
 // SQLite (DriverID "SQLite", DATABASE the file) and PostgreSQL (DriverID "PG", SERVER, Port,
-// DATABASE, USER_NAME, PASSWORD) through QtSql. "ReadOnly" "True" opens a connection that refuses
-// every write. Statements are prepared once and kept per text. SQLite connections know CHR(n).
+// DATABASE, USER_NAME, PASSWORD) through QtSql; PostgreSQL's statements go through libpq
+// (PgConnection.h), SQLite's through SQLite's own interface (SQLiteConnection.h). "ReadOnly"
+// "True" opens a connection that refuses every write, by default on PostgreSQL; "StatementTimeout"
+// gives PostgreSQL a limit in milliseconds for each statement.
+// SQLite connections know CHR(n).
 //
 // Date-times are written and bound one way on both engines, as the text "yyyy-MM-dd hh:mm:ss.zzz",
 // so that a date posted and the same date given as a parameter compare equal; SQLite's date
@@ -63,32 +69,32 @@ public:
     void Rollback() override;
     // SQLite: takes the write lock at once, so that two writers never read the same state.
     void StartWriteTransaction() override;
-    void StartReadOnlyTransaction();
+    // A mark inside a transaction that RollbackToSavepoint goes back to, undoing what followed it
+    // and nothing before; marks nest, and the latest is the one gone back to.
+    void Savepoint();
+    void RollbackToSavepoint();
+    // A client's statement, which may only read: the engine prepares it as one statement and
+    // refuses any that would change something (SQLite admits reads and functions only; PostgreSQL
+    // runs it in a read-only transaction), and it leaves no lock or session state behind.
+    TSqlResult ExecuteReadOnly(const QString &sql, const QVariantList &values);
+    // PostgreSQL: the server ended the connection, so it must be made anew. Never on SQLite.
+    bool ConnectionLost() const;
     bool IsSQLite() const { return FSQLite; }
-    // SQLite: whether the prepared statement changes nothing in the database; false elsewhere.
-    bool IsReadOnlyStatement(const QString &sql);
     // The text a date-time is stored and bound as, and back.
     static QString DateTimeText(const QDateTime &value);
     static bool ParseDateTimeText(const QString &text, QDate &date, QTime &time);
 
 private:
-    struct TColumnType { TFieldType Type = ftUnknown; int Size = 0; };
-    QSqlQuery &Prepared(const QString &sql);
-    TSqlResult Collect(QSqlQuery &query, const QString &sql);
-    void Run(const QString &sql);
-    QVariant ToDatabase(const QVariant &value) const;
-    QVariant FromDatabase(const QVariant &value, TFieldType type) const;
-    const QVector<TFieldDesc> &Describe(const QSqlQuery &query, const QString &sql);
-    QVector<TFieldDesc> DescribeColumns(const QSqlQuery &query);
-    void LoadSQLiteColumnTypes();
-    void AddSQLiteFunctions();
-    EDatabaseError Failure(const QSqlError &error) const;
+    static QVariant ToDatabase(const QVariant &value);
+    static QVariantList ToDatabase(const QVariantList &values);
+    void CheckConnected() const;
+    void Run(const char *sql);
+    void SetUpSQLite(bool readOnly);
+    void SetUpPostgres(bool readOnly, const QString &statementTimeout);
 
     QString FDriverId;
     bool FSQLite;
     QString FConnectionName;
-    QHash<QString, QSqlQuery> FStatements;
-    QHash<QString, QVector<TFieldDesc>> FDescriptions;
-    QHash<QString, TColumnType> FSQLiteColumns;   // by upper-case column name
-    bool FSQLiteColumnsLoaded = false;
+    std::unique_ptr<TSQLiteConnection> FSQLiteConnection;
+    std::unique_ptr<TPgConnection> FPg;
 };

@@ -2,10 +2,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <limits>
 #include <optional>
 #include "platform/db/RunningNumbers.h"
+#include "platform/db/SqlScanner.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
@@ -62,74 +62,21 @@ QString ColumnOf(const TAppServer::TProvider &provider, const QString &fieldName
     throw EDatabaseError(QString("%1 is not a column of %2").arg(fieldName, provider.Table));
 }
 
-// What a statement is: its first word and whether it is one statement (a trailing ";" allowed).
-struct TStatementShape {
-    QString FirstWord;
-    bool Single = true;
-};
-
-TStatementShape ShapeOf(const QString &sql) {
-    TStatementShape shape;
-    bool ended = false;
-    const int n = sql.size();
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql[i];
-        if (c.isSpace())
-            continue;
-        if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            while (i < n && sql[i] != '\n')
-                ++i;
-            continue;
-        }
-        if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            const int end = sql.indexOf("*/", i + 2);
-            i = end < 0 ? n : end + 1;
-            continue;
-        }
-        if (ended) {   // anything after the ";" is a second statement
-            shape.Single = false;
-            return shape;
-        }
-        if (c == ';') {
-            ended = true;
-            continue;
-        }
-        if (c == '\'' || c == '"') {
-            for (++i; i < n && sql[i] != c; ++i) {}
-            continue;
-        }
-        if (shape.FirstWord.isEmpty() && c.isLetter()) {
-            int end = i;
-            while (end < n && sql[end].isLetter())
-                ++end;
-            shape.FirstWord = sql.mid(i, end - i).toUpper();
-            i = end - 1;
-        } else if (shape.FirstWord.isEmpty()) {
-            shape.FirstWord = QString(c);
-        }
-    }
-    return shape;
-}
-
-QStringList ScriptStatements(const QString &script) {
-    QStringList statements;
-    QString current;
-    for (const QString &line : script.split('\n')) {
-        if (Trim(line).startsWith("--"))
-            continue;
-        current += line + '\n';
-        if (TrimRight(line).endsWith(';')) {
-            statements << Trim(current).chopped(1);
-            current.clear();
-        }
-    }
-    if (!Trim(current).isEmpty())
-        statements << Trim(current);
-    return statements;
-}
+// A client statement may run this long on PostgreSQL.
+constexpr int ClientStatementTimeoutMs = 30000;
 
 QVariant FirstValue(const TSqlResult &result) {
     return result.Rows.isEmpty() || result.Rows[0].isEmpty() ? Null() : result.Rows[0][0];
+}
+
+// The table that an INSERT INTO, UPDATE or DELETE FROM writes to; empty for any other statement.
+QString TargetTable(const QString &sql) {
+    const QStringList words = SqlLeadingTokens(sql, 3);
+    const auto is = [&](int i, const char *word) {
+        return words.value(i).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
+    const int at = (is(0, "DELETE") && is(1, "FROM")) || (is(0, "INSERT") && is(1, "INTO")) ? 2 : is(0, "UPDATE") ? 1 : -1;
+    return at < 0 ? QString() : words.value(at);
 }
 
 EDatabaseError NeedsArguments(const QString &method) {
@@ -149,8 +96,15 @@ bool TAppServer::IsOpen() const {
     return FWriter && FWriter->Connected() && (FWriter->IsSQLite() || (FReader && FReader->Connected()));
 }
 
+// PostgreSQL: a connection that the server ended (a statement of a client can end another
+// session) is made anew, but not inside a row's transaction: its rows are gone, and the posts that
+// remain must fail rather than go in on their own.
+bool TAppServer::ConnectionsLost() const {
+    return FUnit != TUnit::Begun && (FWriter->ConnectionLost() || (FReader && FReader->ConnectionLost()));
+}
+
 void TAppServer::Open() {
-    if (IsOpen())
+    if (IsOpen() && !ConnectionsLost())
         return;
     Disconnect();
     TConnectionParams params;
@@ -172,6 +126,7 @@ void TAppServer::Open() {
             InstallSchema(true);
         if (!FWriter->IsSQLite()) {
             params.insert("ReadOnly", "True");
+            params.insert("StatementTimeout", QString::number(ClientStatementTimeoutMs));
             FReader = std::make_unique<TQtSqlBackend>(DriverName());
             FReader->Connect(params);
         }
@@ -182,6 +137,8 @@ void TAppServer::Open() {
 }
 
 void TAppServer::Disconnect() {
+    if (FUnit == TUnit::Begun)   // its rows went with the connection
+        FUnit = TUnit::None;
     FReader.reset();
     FWriter.reset();
 }
@@ -204,7 +161,7 @@ void TAppServer::RunScript(const QString &resource) {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
         throw EDatabaseError(QString("Cannot read %1").arg(resource));
-    for (const QString &statement : ScriptStatements(QString::fromUtf8(file.readAll())))
+    for (const QString &statement : SqlScriptStatements(QString::fromUtf8(file.readAll())))
         FWriter->Execute(statement, {});
 }
 
@@ -220,7 +177,13 @@ void TAppServer::InstallSchema(bool withDemoData) {
     });
 }
 
+// Outside a row's transaction, work runs in a transaction of its own. Inside one, work runs after a
+// savepoint: a failure takes back what work did and nothing else, and the row's transaction goes on.
 template <class F> void TAppServer::WriteTransaction(F work) {
+    if (FUnit != TUnit::None) {
+        InRowTransaction(work);
+        return;
+    }
     FWriter->StartWriteTransaction();
     try {
         work();
@@ -234,40 +197,74 @@ template <class F> void TAppServer::WriteTransaction(F work) {
     }
 }
 
-// PostgreSQL reads on a connection of its own, each text in a read-only transaction (which no
-// function the text calls can turn writable). SQLite keeps one connection, and its page cache, for
-// both: there the database itself tells, once per text, that the prepared statement changes nothing.
-TSqlResult TAppServer::ClientRead(const QString &sql, const QVariantList &values) {
-    if (!FReader)
-        return FWriter->Execute(sql, values);
-    FReader->StartReadOnlyTransaction();
-    TSqlResult result;
+// One statement: on its own outside a row's transaction, after a savepoint inside one.
+template <class F> void TAppServer::Write(F work) {
+    if (FUnit == TUnit::None)
+        work();
+    else
+        InRowTransaction(work);
+}
+
+template <class F> void TAppServer::InRowTransaction(F work) {
+    if (FUnit == TUnit::Requested) {   // begun at the first write, so a row that posts nothing locks nothing
+        FWriter->StartWriteTransaction();
+        FUnit = TUnit::Begun;
+    }
+    FWriter->Savepoint();
     try {
-        result = FReader->Execute(sql, values);
+        work();
     } catch (...) {
-        FReader->Rollback();
+        try {
+            FWriter->RollbackToSavepoint();
+        } catch (const EDatabaseError &) {   // the first failure is the one to report
+        }
         throw;
     }
-    FReader->Commit();
-    return result;
+}
+
+void TAppServer::AS_StartTransaction() {
+    if (FUnit != TUnit::None)
+        throw EDatabaseError("A transaction of the client is open already");
+    FUnit = TUnit::Requested;   // connects with the first write, whose failure is that row's
+}
+
+void TAppServer::AS_Commit() {
+    const bool begun = FUnit == TUnit::Begun;
+    FUnit = TUnit::None;
+    if (!begun)
+        return;
+    try {
+        FWriter->Commit();
+    } catch (...) {
+        try {
+            FWriter->Rollback();
+        } catch (const EDatabaseError &) {
+        }
+        throw;
+    }
+}
+
+// PostgreSQL reads on a connection of its own, read-only by default and with a statement timeout.
+// SQLite keeps one connection, and its page cache, for both. Either way the engine itself checks
+// what the text does (TQtSqlBackend::ExecuteReadOnly).
+TSqlResult TAppServer::ClientRead(const QString &sql, const QVariantList &values) {
+    return (FReader ? FReader : FWriter)->ExecuteReadOnly(sql, values);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Providers
 
+// The first word tells a text that cannot be a query at once; that it is one statement which reads
+// only is for the engine to tell when it prepares it.
 const TPositionalSql &TAppServer::ClientSelect(const QString &providerName, const QString &text) {
     auto it = FClientTexts.find(text);
     if (it != FClientTexts.end())
         return *it;
-    const TStatementShape shape = ShapeOf(text);
-    if (shape.FirstWord != "SELECT" || !shape.Single)
+    if (!SqlStartsWithWord(text, QLatin1String("SELECT")))
         throw EDatabaseError(QString("Provider %1 runs a single SELECT statement only").arg(providerName));
-    TPositionalSql sql = ToPositionalSql(text);
-    if (!FReader && !FWriter->IsReadOnlyStatement(sql.Text))
-        throw EDatabaseError(QString("Provider %1 runs statements that change nothing only").arg(providerName));
     if (FClientTexts.size() >= 512)
         FClientTexts.clear();
-    return *FClientTexts.insert(text, std::move(sql));
+    return *FClientTexts.insert(text, ToPositionalSql(text));
 }
 
 TDataPacket TAppServer::AS_GetRecords(const QString &providerName, const QString &commandText, const TParams &params) {
@@ -325,7 +322,7 @@ void TAppServer::AS_ApplyInsert(const QString &providerName, const QVector<TFiel
         bound.append(values.value(i));
     Open();
     if (!provider.NumbersNovelties) {
-        FWriter->Execute(plan.Sql, bound);
+        Write([&] { FWriter->Execute(plan.Sql, bound); });
         return;
     }
     if (VarIsClear(values[plan.CompanyAt]))
@@ -347,7 +344,7 @@ TDateTime TAppServer::BuscarFechaServidor() {
     Open();
     const QVariant now = FirstValue(FWriter->Execute(FWriter->IsSQLite()
                                                          ? "SELECT strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"
-                                                         : "SELECT LOCALTIMESTAMP(3)",
+                                                         : "SELECT CAST(clock_timestamp() AS TIMESTAMP(3))",
                                                      {}));
     QDate date;
     QTime time;
@@ -376,17 +373,13 @@ int TAppServer::NuevaSesion(int codEmpr, const QString &codUsua, const QString &
 
 // Statements sent by the suite's log clean-up; nothing else may write through this method.
 QVariant TAppServer::EjecutarSQL(QVariantList &args) {
-    static thread_local const QRegularExpression target(
-        R"(^\s*(?:DELETE\s+FROM|UPDATE|INSERT\s+INTO)\s+([A-Za-z_][A-Za-z0-9_]*))",
-        QRegularExpression::CaseInsensitiveOption);
     static const QStringList logTables = {"GN_DLOGE", "GN_LOGPR", "GN_RGPRO", "GN_DLOGF"};
     if (args.size() < 3)
         throw NeedsArguments("EjecutarSQL");
     try {
         const QVariantList in = args[0].toList();
         const QString text = in.isEmpty() ? QString() : VarToStr(in[0]);
-        const QRegularExpressionMatch m = target.match(text);
-        if (!m.hasMatch() || !ShapeOf(text).Single || !logTables.contains(m.captured(1).toUpper()))
+        if (!logTables.contains(TargetTable(text).toUpper()))
             throw EDatabaseError("EjecutarSQL runs one INSERT, UPDATE or DELETE on the log tables only");
         // The values stand in the order the parameters first appear; a repeated name takes its value again.
         const TPositionalSql sql = ToPositionalSql(text);
@@ -402,7 +395,7 @@ QVariant TAppServer::EjecutarSQL(QVariantList &args) {
             values << in[at + 1];
         }
         Open();
-        FWriter->Execute(sql.Text, values);
+        Write([&] { FWriter->Execute(sql.Text, values); });
         return 0;
     } catch (const Exception &e) {
         args[2] = e.Message();

@@ -4,6 +4,10 @@
 //
 // Client SELECT texts run read-only; inserted rows go, with bound parameters and the provider's own
 // column names, into the provider's own table only.
+//
+// A client's transaction (AS_StartTransaction to AS_Commit) is one database transaction, begun at
+// its first write, with a savepoint before each row applied in it: a refused row is taken back
+// alone, and the rest reach the database together at the commit, or not at all.
 #include <QHash>
 #include <memory>
 #include "platform/db/RemoteServer.h"
@@ -26,6 +30,8 @@ public:
 
     TDataPacket AS_GetRecords(const QString &providerName, const QString &commandText, const TParams &params) override;
     void AS_ApplyInsert(const QString &providerName, const QVector<TFieldDesc> &fields, QVector<QVariant> &values) override;
+    void AS_StartTransaction() override;
+    void AS_Commit() override;
     // BuscarFechaServidor(), EjecutarSQL(DataIn, DataOut, Mensaje), DiviPol(DataIn, DataOut, Mensaje),
     // NuevaSesion(company, user, program).
     QVariant Invoke(const QString &methodName, QVariantList &args) override;
@@ -46,6 +52,9 @@ private:
     };
     const TInsertPlan &InsertPlan(const TProvider &provider, const QVector<TFieldDesc> &fields);
     template <class F> void WriteTransaction(F work);
+    template <class F> void InRowTransaction(F work);
+    template <class F> void Write(F work);
+    bool ConnectionsLost() const;
     void RunScript(const QString &resource);
     bool HasSchema();
     QVariant EjecutarSQL(QVariantList &args);
@@ -58,7 +67,9 @@ private:
     QString FUser;
     QString FPassword;
     std::unique_ptr<TQtSqlBackend> FWriter;
-    std::unique_ptr<TQtSqlBackend> FReader;          // PostgreSQL: read-only transactions
+    std::unique_ptr<TQtSqlBackend> FReader;          // PostgreSQL: client reads
+    enum class TUnit { None, Requested, Begun };
+    TUnit FUnit = TUnit::None;                       // the client's transaction
     QHash<QString, TPositionalSql> FClientTexts;   // client SELECT texts already checked
     QHash<QString, TInsertPlan> FInsertPlans;      // by provider and client field names
 };

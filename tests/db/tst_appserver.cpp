@@ -268,6 +268,13 @@ private slots:
         QTest::newRow("select then delete") << "SELECT * FROM NM_CONCE; DELETE FROM NM_CONCE";
         QTest::newRow("delete") << "DELETE FROM NM_CONCE";
         QTest::newRow("with") << "WITH X AS (SELECT 1) DELETE FROM NM_CONCE";
+        QTest::newRow("comment first") << "/**/ SELECT 1; DELETE FROM NM_CONCE";
+        QTest::newRow("dollar quotes hide the separators")
+            << "/**/ SELECT $$'$$; COMMIT; BEGIN READ WRITE; DELETE FROM nm_conce; COMMIT; SELECT $$'$$";
+        QTest::newRow("a table made") << "/**/ SELECT $$'$$; COMMIT; BEGIN READ WRITE; CREATE TABLE TST_HECHA (A INT); "
+                                         "COMMIT; SELECT $$'$$";
+        QTest::newRow("rows locked") << "SELECT * FROM NM_CONCE FOR UPDATE";
+        QTest::newRow("pragma") << "SELECT 1 FROM NM_CONCE WHERE 0 = (SELECT 0); PRAGMA foreign_keys = OFF";
     }
     void clientTextIsReadOnly() {
         QFETCH(QString, text);
@@ -275,6 +282,93 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, temporal->Open());
         QCOMPARE(count("SELECT COUNT(*) FROM NM_CONCE WHERE NOM_CONC = 'CAMBIADO'"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM NM_CONCE"), 5);
+        auto made = dataSet("DtsPTemporal", {"SELECT * FROM TST_HECHA"});
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, made->Open());
+    }
+
+    // Functions with effects that a client SELECT may call on PostgreSQL: whatever they leave in
+    // the session is gone after the statement, and loads go on as before.
+    void clientFunctionsLeaveNothing_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("check");   // a client SELECT that reads the session afterwards
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("advisory lock of the numbering") << "SELECT pg_advisory_lock(1, 1)"
+                                                        << "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'" << "0";
+        QTest::newRow("shared advisory lock") << "SELECT pg_advisory_lock_shared(1, 1), pg_try_advisory_lock(7)"
+                                              << "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'" << "0";
+        QTest::newRow("session made writable")
+            << "SELECT set_config('default_transaction_read_only', 'off', false), set_config('statement_timeout', '0', false)"
+            << "SELECT current_setting('default_transaction_read_only') || ' ' || current_setting('statement_timeout')"
+            << "on 30s";
+    }
+    void clientFunctionsLeaveNothing() {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != "postgresql")
+            QSKIP("PostgreSQL's functions");
+        QFETCH(QString, text);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        auto call = dataSet("DtsPTemporal", {text});
+        call->Open();
+        auto after = dataSet("DtsPTemporal", {check});
+        after->Open();
+        QCOMPARE(after->FieldByNumber(0)->AsString(), expected);
+        TNovelties novelties(connection.get());   // would wait for ever on a lock left behind
+        novelties.Post(1001, "C-1001-1");
+        QCOMPARE(novelties.Set.FieldByName("RMT_NOVE")->AsInteger(), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM NM_NOVED"), 1);
+    }
+
+    // A client SELECT can end other sessions (the server's own writer among them): the server
+    // makes its connections anew and the next load records as before.
+    void endedConnectionsAreMadeAnew() {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != "postgresql")
+            QSKIP("PostgreSQL's sessions");
+        TNovelties novelties(connection.get());
+        novelties.Post(1001, "C-1001-1");
+        auto end = dataSet("DtsPTemporal", {"SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity",
+                                            "WHERE datname = current_database() AND pid <> pg_backend_pid()"});
+        end->Open();
+        QCOMPARE(end->FieldByNumber(0)->AsInteger(), 1);   // the writer
+        TADConnection watcher;
+        watcher.setParams(database->ConnectionParams());
+        TADQuery sessions;
+        sessions.setConnection(&watcher);
+        sessions.setSQL({"SELECT COUNT(*) AS N FROM pg_stat_activity WHERE datname = current_database()"});
+        for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QThread::msleep(5)) {   // the writer is gone
+            sessions.Close();
+            sessions.Open();
+            if (sessions.FieldByName("N")->AsInteger() <= 2)
+                break;
+        }
+        novelties.Post(1001, "C-1001-1");
+        QCOMPARE(novelties.Set.FieldByName("RMT_NOVE")->AsInteger(), 2);
+        QCOMPARE(readBack(1001, "C-1001-1"), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM NM_CONCE"), 5);
+    }
+
+    // A client's transaction: the rows applied in it reach the database at the commit, a refused
+    // one is taken back alone, and the other connection sees nothing before the commit.
+    void rowsOfATransactionCommitTogether() {
+        QFETCH_GLOBAL(QString, engine);
+        TNovelties novelties(connection.get());
+        server->AS_StartTransaction();
+        novelties.Post(1001, "C-1001-1");
+        QVERIFY_THROWS_EXCEPTION(Exception, novelties.Post(1001, "NO-CONTRACT"));
+        novelties.Post(1003, "C-1003-1");
+        TADConnection other;
+        other.setParams(database->ConnectionParams());
+        TADQuery seen;
+        seen.setConnection(&other);
+        seen.setSQL({"SELECT COUNT(*) AS N FROM NM_NOVED"});
+        seen.Open();
+        QCOMPARE(seen.FieldByName("N")->AsInteger(), 0);
+        server->AS_Commit();
+        seen.Close();
+        seen.Open();
+        QCOMPARE(seen.FieldByName("N")->AsInteger(), 2);
+        QCOMPARE(count("SELECT COUNT(DISTINCT RMT_NOVE) FROM NM_NOVED"), 2);
     }
 
     void insertsOnlyIntoTheProvidersColumns() {

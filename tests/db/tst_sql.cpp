@@ -101,6 +101,13 @@ private slots:
         QTest::newRow("quoted text") << "X = ':NO' AND Y = :YES" << "X = ':NO' AND Y = ?" << QStringList{"YES"};
         QTest::newRow("cast") << "X::int = :V" << "X::int = ?" << QStringList{"V"};
         QTest::newRow("doubled quote") << "X = 'it''s :NO' OR :Z" << "X = 'it''s :NO' OR ?" << QStringList{"Z"};
+        QTest::newRow("line comment") << "-- hora 10:30\nWHERE A = :P" << "-- hora 10:30\nWHERE A = ?" << QStringList{"P"};
+        QTest::newRow("block comment") << "/* :P_VIEJO */ A = :P" << "/* :P_VIEJO */ A = ?" << QStringList{"P"};
+        QTest::newRow("comment with a quote") << "-- it's\nA = :P -- :Q" << "-- it's\nA = ? -- :Q" << QStringList{"P"};
+        QTest::newRow("quoted name") << "\"A:B\" = :P" << "\"A:B\" = ?" << QStringList{"P"};
+        QTest::newRow("dollar-quoted text") << "$$:NO$$ || $t$:NO$t$ || :P" << "$$:NO$$ || $t$:NO$t$ || ?" << QStringList{"P"};
+        QTest::newRow("positional mark is no tag") << "$1 = :P" << "$1 = ?" << QStringList{"P"};
+        QTest::newRow("unclosed comment") << "A = :P /* :Q" << "A = ? /* :Q" << QStringList{"P"};
     }
     void positionalText() {
         QFETCH(QString, sql);
@@ -227,6 +234,114 @@ private slots:
         unreachable.setParams({"DriverID=SQLite", "DATABASE=/no/such/folder/x.db"});
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, unreachable.Open());
         QVERIFY(!unreachable.Connected());
+    }
+
+    // PostgreSQL rolls back a transaction whose statement failed, even when told to commit: the
+    // commit says so instead of passing for one. SQLite keeps what did not fail.
+    void commitAfterAFailedStatement() {
+        QFETCH_GLOBAL(QString, engine);
+        db->StartTransaction();
+        db->ExecSQL("INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (1, 'A', 5)");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, db->ExecSQL("SELECT * FROM NO_SUCH_TABLE"));
+        if (engine == "postgresql") {
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, db->Commit());
+            db->Rollback();
+            QCOMPARE(count("SELECT COUNT(*) FROM GN_CORMT"), 0);
+        } else {
+            db->Commit();
+            QCOMPARE(count("SELECT COUNT(*) FROM GN_CORMT"), 1);
+        }
+    }
+
+    // Comments and quoted text reach the engine as they stand and hold no parameter.
+    void commentsHoldNoParameters_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("time in a line comment") << QStringList{"SELECT NOM_EMPR FROM GN_EMPRE -- hora 10:30",
+                                                               "WHERE COD_EMPR = :P_COD_EMPR"};
+        QTest::newRow("old parameter in a block comment") << QStringList{"SELECT NOM_EMPR /* :P_VIEJO */ FROM GN_EMPRE",
+                                                                         "WHERE COD_EMPR = :P_COD_EMPR"};
+        QTest::newRow("apostrophe in a comment") << QStringList{"-- the company's name, at 10:30",
+                                                                "SELECT NOM_EMPR FROM GN_EMPRE WHERE COD_EMPR = :P_COD_EMPR"};
+        QTest::newRow("colon in quoted text") << QStringList{"SELECT NOM_EMPR FROM GN_EMPRE",
+                                                             "WHERE COD_EMPR = :P_COD_EMPR AND NOM_EMPR <> 'a:b'"};
+    }
+    void commentsHoldNoParameters() {
+        QFETCH(QStringList, lines);
+        db->ExecSQL("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (7, 'SIETE')");
+        TADQuery q;
+        q.setConnection(db.get());
+        q.setSQL(lines);
+        QCOMPARE(q.Params().Count(), 1);
+        q.ParamByName("P_COD_EMPR")->setAsSmallInt(7);
+        q.Open();
+        QCOMPARE(q.RecordCount(), 1);
+        QCOMPARE(q.FieldByName("NOM_EMPR")->AsString(), QString("SIETE"));
+    }
+
+    void conditionalTextOutsideQuotesOnly() {
+        TADConnection server;
+        TRecordingSqlBackend *recording = Record(server, "ORA");
+        server.ExecSQL("SELECT '{IF MSSQL}kept{fi}' {IF MSSQL}, dropped{fi} -- {IF MSSQL}comment{fi}");
+        QCOMPARE(recording->Texts(), QStringList{"SELECT '{IF MSSQL}kept{fi}'  -- {IF MSSQL}comment{fi}"});
+    }
+
+    void postedRowsGoToTheTableTheStatementReads() {
+        TADQuery q;
+        q.setConnection(db.get());
+        q.setSQL({"SELECT /* FROM GN_LOGPR */ COD_EMPR, NOM_TABL, RMT_MAXI", "FROM GN_CORMT WHERE 1 = 0"});
+        q.AddField(QString(), "COD_EMPR", ftSmallint);
+        q.AddField(QString(), "NOM_TABL", ftString, 30);
+        q.AddField(QString(), "RMT_MAXI", ftInteger);
+        q.Open();
+        q.Append();
+        q.FieldByName("COD_EMPR")->setAsInteger(3);
+        q.FieldByName("NOM_TABL")->setAsString("FROM X");
+        q.FieldByName("RMT_MAXI")->setAsInteger(9);
+        q.Post();
+        QCOMPARE(count("SELECT COUNT(*) FROM GN_CORMT WHERE NOM_TABL = 'FROM X'"), 1);
+    }
+
+    // Each column is typed as its statement declares it, whatever it is called.
+    void columnTypesOfTheStatement_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("size");
+        QTest::newRow("text under a date's name") << "SELECT NOM_EMPR AS FEC_PAGO FROM GN_EMPRE" << int(ftString) << 60;
+        QTest::newRow("width of its own table") << "SELECT OBS_ERVA FROM NM_NOVED WHERE 1 = 0" << int(ftString) << 40;
+        QTest::newRow("the other table's width") << "SELECT OBS_ERVA FROM NM_QORVA WHERE 1 = 0" << int(ftString) << 255;
+        QTest::newRow("date under a text's name") << "SELECT ACT_HORA AS NOM_EMPR FROM GN_EMPRE" << int(ftDateTime) << 0;
+        QTest::newRow("expression") << "SELECT COUNT(*) AS ACT_HORA FROM GN_EMPRE" << int(ftLargeint) << 0;
+    }
+    void columnTypesOfTheStatement() {
+        QFETCH(QString, sql);
+        QFETCH(int, type);
+        QFETCH(int, size);
+        db->ExecSQL("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR, ACT_HORA) VALUES (7, 'SIETE', '2024-03-05 10:30:00.000')");
+        TADQuery q;
+        q.setConnection(db.get());
+        q.setSQL({sql});
+        q.Open();
+        QCOMPARE(int(q.FieldByNumber(0)->DataType()), type);
+        QCOMPARE(q.FieldByNumber(0)->Size(), size);
+        if (!q.IsEmpty() && type == ftDateTime)
+            QCOMPARE(q.FieldByNumber(0)->AsDateTime(), EncodeDate(2024, 3, 5) + EncodeTime(10, 30, 0, 0));
+    }
+
+    void tableOfAnotherConnection() {
+        QCOMPARE(count("SELECT COUNT(*) FROM GN_EMPRE"), 0);   // this connection has read the schema
+        {
+            TADConnection other;
+            other.setParams(database->ConnectionParams());
+            other.ExecSQL("CREATE TABLE TST_NUEVA (FEC_PROC TIMESTAMP(3), TXT_NUEV VARCHAR(12))");
+            other.ExecSQL("INSERT INTO TST_NUEVA VALUES ('2024-03-05 10:30:00.000', 'x')");
+        }
+        TADQuery q;
+        q.setConnection(db.get());
+        q.setSQL({"SELECT FEC_PROC, TXT_NUEV FROM TST_NUEVA"});
+        q.Open();
+        QCOMPARE(q.FieldByName("FEC_PROC")->DataType(), ftDateTime);
+        QCOMPARE(q.FieldByName("FEC_PROC")->AsDateTime(), EncodeDate(2024, 3, 5) + EncodeTime(10, 30, 0, 0));
+        QCOMPARE(q.FieldByName("TXT_NUEV")->Size(), 12);
     }
 };
 

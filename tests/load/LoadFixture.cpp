@@ -12,9 +12,10 @@
 #include "load/UNmQorva.h"
 #include "platform/ui/Forms.h"
 
-TLoadFixture::TLoadFixture() : FConexion(QStringLiteral("fixture-%1").arg(quintptr(this))) {
-    qputenv("ZORBIX_HOME", FHome.path().toUtf8());
-    QDir(FHome.path()).mkpath(QStringLiteral("Tolm/nm/wrk"));
+TLoadFixture::TLoadFixture(const QString &pHome)
+    : FRaiz(pHome.isEmpty() ? FHome.path() : pHome), FConexion(QStringLiteral("fixture-%1").arg(quintptr(this))) {
+    qputenv("ZORBIX_HOME", FRaiz.toUtf8());
+    QDir(FRaiz).mkpath(QStringLiteral("Tolm/nm/wrk"));
     Application().setExceptionHandler([this](const QString &message) { Errores << message; });
     Application().setMessageBoxHook([this](const QString &text, const QString &caption, int flags) {
         Mensajes << TMensaje{text, caption, flags};
@@ -43,7 +44,7 @@ void TLoadFixture::Cerrar() {
 
 TFrmNmQorva *TLoadFixture::Forma() const { return FrmNmQorva; }
 
-QString TLoadFixture::Ruta(const QString &relativa) const { return QDir(FHome.path()).filePath(relativa); }
+QString TLoadFixture::Ruta(const QString &relativa) const { return QDir(FRaiz).filePath(relativa); }
 
 QSqlDatabase TLoadFixture::Db() const {
     if (QSqlDatabase::contains(FConexion))

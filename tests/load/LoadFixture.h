@@ -21,7 +21,8 @@ struct TMensaje {
 
 class TLoadFixture {
 public:
-    TLoadFixture();
+    // pHome: an installation of the caller's (its settings and database) instead of a new one.
+    explicit TLoadFixture(const QString &pHome = QString());
     ~TLoadFixture();
 
     // Opens the module for the company (the launcher's tag) and the user.
@@ -29,7 +30,7 @@ public:
     void Cerrar();
     TFrmNmQorva *Forma() const;
 
-    QString Home() const { return FHome.path(); }
+    QString Home() const { return FRaiz; }
     QString Ruta(const QString &relativa) const;
     // A direct connection to the embedded database, for checks and for triggers that make the
     // server refuse rows.
@@ -54,5 +55,6 @@ public:
 
 private:
     QTemporaryDir FHome;
+    QString FRaiz;
     QString FConexion;
 };

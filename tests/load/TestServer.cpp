@@ -13,7 +13,15 @@ TDataPacket TTestServer::AS_GetRecords(const QString &providerName, const QStrin
 
 void TTestServer::AS_ApplyInsert(const QString &providerName, const QVector<TFieldDesc> &fields, QVector<QVariant> &values) {
     SessionAppServer().AS_ApplyInsert(providerName, fields, values);
+    if (SinNumeroPublicado)
+        for (int i = 0; i < fields.size(); ++i)
+            if (SameText(fields[i].Name, QStringLiteral("RMT_NOVE")))
+                values[i] = QVariant();
 }
+
+void TTestServer::AS_StartTransaction() { SessionAppServer().AS_StartTransaction(); }
+
+void TTestServer::AS_Commit() { SessionAppServer().AS_Commit(); }
 
 QVariant TTestServer::Invoke(const QString &methodName, QVariantList &args) {
     if (methodName == QLatin1String("BuscarFechaServidor")) {

@@ -16,6 +16,8 @@ public:
 
     TDataPacket AS_GetRecords(const QString &providerName, const QString &commandText, const TParams &params) override;
     void AS_ApplyInsert(const QString &providerName, const QVector<TFieldDesc> &fields, QVector<QVariant> &values) override;
+    void AS_StartTransaction() override;
+    void AS_Commit() override;
     QVariant Invoke(const QString &methodName, QVariantList &args) override;
 
     // Calls of BuscarFechaServidor that still succeed; negative: all of them.
@@ -24,4 +26,6 @@ public:
     // When set, the server's clock: each call answers it and moves it on by a second.
     TDateTime Reloj = 0;
     QList<TConsulta> Consultas;
+    // When set, a posted novelty comes back without the number the server gave it.
+    bool SinNumeroPublicado = false;
 };

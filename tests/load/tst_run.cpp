@@ -387,15 +387,46 @@ private slots:
         QCOMPARE(column("SELECT DISTINCT COD_EMPL FROM NM_QORVA"), QStringList{"1001"});
     }
 
+    // The server keeps the novelty under another type, so the read-back finds nothing: the number
+    // handed back with the posted row holds, and only without it is the novelty a failure.
+    void readBackFindsNothing_data() {
+        QTest::addColumn<bool>("numeroPublicado");
+        QTest::newRow("number handed back") << true;
+        QTest::newRow("no number handed back") << false;
+    }
     void readBackFindsNothing() {
-        // The server keeps the novelty under another type, so its number cannot be read back.
+        QFETCH(bool, numeroPublicado);
+        server.SinNumeroPublicado = !numeroPublicado;
         trigger("TIPO", "AFTER INSERT ON NM_NOVED WHEN NEW.COD_EMPL = 1003 BEGIN "
                         "UPDATE NM_NOVED SET TIP_NOVE = 'X' WHERE COD_EMPR = NEW.COD_EMPR AND RMT_NOVE = NEW.RMT_NOVE; END");
         load(workbook({"COD_EMPL", "A", "TOTAL"}, {{n(1003), n(1), n(1)}, {n(1001), n(2), n(2)}}));
+        const QString lines1003 = "SELECT COUNT(*) FROM NM_QORVA Q JOIN NM_NOVED N ON N.COD_EMPR = Q.COD_EMPR AND "
+                                  "N.RMT_NOVE = Q.RMT_NOVE WHERE N.COD_EMPL = 1003 AND Q.COD_EMPL = 1003";
+        if (numeroPublicado) {
+            QCOMPARE(summary(), QStringLiteral("Proceso terminado exitosamente.\r2"));
+            QCOMPARE(fx->Valor(lines1003).toInt(), 2);
+            QCOMPARE(fx->LineasArchivoErrores(), QStringList());
+            return;
+        }
         QCOMPARE(summary(), QStringLiteral("Proceso terminado con errores.\rLineas Cargadas: 1\rLineas Erradas: 1"));
         QCOMPARE(errorList(), QStringList{"<b>1003:</b>  Error al insertar en novedades: no se encontró el número de la novedad grabada."});
         QCOMPARE(fx->Valor("SELECT COUNT(*) FROM NM_QORVA WHERE COD_EMPL = 1003 OR RMT_NOVE = 0").toInt(), 0);
         QCOMPARE(fx->LineasArchivoErrores(), QStringList{"1003\t1\t1"});
+    }
+
+    // Another workstation posts a novelty of the same key right after each of this run's: the
+    // read-back finds the other's, and the lines still hang under the novelty this run posted.
+    void readBackFindsAnotherNovelty() {
+        trigger("OTRA", "AFTER INSERT ON NM_NOVED WHEN NEW.ACT_USUA <> 'OTRA' BEGIN "
+                        "INSERT INTO NM_NOVED (COD_EMPR, RMT_NOVE, COD_EMPL, NRO_CONT, COD_CONC, FEC_PAGO, TIP_NOVE, EST_NOVE, "
+                        "ACT_USUA, ACT_HORA, ACT_ESTA) VALUES (NEW.COD_EMPR, NEW.RMT_NOVE + 1000, NEW.COD_EMPL, NEW.NRO_CONT, "
+                        "NEW.COD_CONC, NEW.FEC_PAGO, 'V', 'D', 'OTRA', NEW.ACT_HORA, 'A'); END");
+        load(workbook({"COD_EMPL", "A", "TOTAL"}, {{n(1001), n(1), n(1)}, {n(1001), n(2), n(2)}}));
+        QCOMPARE(summary(), QStringLiteral("Proceso terminado exitosamente.\r2"));
+        QCOMPARE(column("SELECT N.ACT_USUA || '|' || COUNT(Q.RMT_NOVE) || '|' || IFNULL(SUM(Q.VAL_SERV), 0) FROM NM_NOVED N "
+                        "LEFT JOIN NM_QORVA Q ON Q.COD_EMPR = N.COD_EMPR AND Q.RMT_NOVE = N.RMT_NOVE "
+                        "GROUP BY N.RMT_NOVE ORDER BY N.RMT_NOVE"),
+                 (QStringList{"CARGUE01|2|1.0", "OTRA|0|0", "CARGUE01|2|2.0", "OTRA|0|0"}));
     }
 
     void serverTimeLostDuringRun() {
