@@ -640,10 +640,15 @@ void TDataSet::DisableControls() { ++FDisableCount; }
 
 void TDataSet::EnableControls() {
     if (FDisableCount > 0 && --FDisableCount == 0)
-        emit DataChanged();
+        NotifyDataChanged();
+}
+
+int TDataSet::CurrentRowIndex() const {
+    return FCursor >= 0 && FCursor < FVisible.size() ? FVisible[FCursor] : -1;
 }
 
 void TDataSet::NotifyDataChanged() {
+    CurrentRowChanged();
     if (FDisableCount == 0)
         emit DataChanged();
 }

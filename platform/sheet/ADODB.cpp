@@ -144,10 +144,7 @@ QString SelectedTableName(const QString &sql)
     return match.captured(1);
 }
 
-TADOQuery::TADOQuery(QObject *owner) : TDataSet(owner)
-{
-    connect(this, &TDataSet::DataChanged, this, &TADOQuery::FetchCurrentRow);
-}
+TADOQuery::TADOQuery(QObject *owner) : TDataSet(owner) {}
 
 TADOQuery::~TADOQuery()
 {
@@ -198,10 +195,10 @@ void TADOQuery::InternalClose()
     FFetchedRow = -1;
 }
 
-// Every move of the cursor comes here, before any other receiver hears of it.
-void TADOQuery::FetchCurrentRow()
+// Only the current row is held: the one left behind is emptied again.
+void TADOQuery::CurrentRowChanged()
 {
-    const int row = RecNo() - 1;
+    const int row = CurrentRowIndex();
     if (!FTable || !Active() || row < 0 || row == FFetchedRow)
         return;
     QVector<QVector<QVariant>> &rows = Rows();

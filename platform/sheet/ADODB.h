@@ -69,9 +69,7 @@ protected:
     void InternalClose() override;
     void InternalPost(QVector<QVariant> &row, bool inserting) override;
     void InternalDelete(const QVector<QVariant> &row) override;
-
-private slots:
-    void FetchCurrentRow();
+    void CurrentRowChanged() override;
 
 private:
     QVector<QVariant> FieldValues(int row);

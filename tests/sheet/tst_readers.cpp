@@ -240,6 +240,24 @@ private slots:
         QCOMPARE(other.FieldByNumber(1)->AsFloat(), 100.0);
     }
 
+    // A run may walk the rows with its controls disabled: each row is still read as the cursor gets there.
+    void rowsReadWithControlsDisabled_data() { addWriterRows(kAllWriters); }
+    void rowsReadWithControlsDisabled()
+    {
+        QFETCH(QString, file);
+        OpenWorkbook(file);
+        OpenTable("Datos$");
+        Query.DisableControls();
+        Query.Next();
+        QCOMPARE(Query.FieldByName("Nombre")->AsString(), QString("Luis"));
+        Query.Next();
+        QCOMPARE(Query.FieldByName("Id")->AsFloat(), 1003.0);
+        Query.First();
+        QCOMPARE(Query.FieldByName("Nombre")->AsString(), QString("Ana"));
+        Query.EnableControls();
+        QCOMPARE(Query.FieldByName("Nombre")->AsString(), QString("Ana"));
+    }
+
     void closingTheConnectionClosesItsQueries()
     {
         OpenWorkbook("libreoffice.xls");
