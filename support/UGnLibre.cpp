@@ -1,10 +1,10 @@
 #include "support/UGnLibre.h"
-#include <QDir>
 #include <limits>
 #include "platform/db/ADSql.h"
 #include "platform/db/DBClient.h"
 #include "platform/report/Report.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/Installation.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/FormReader.h"
 #include "suite/appserver/ConnectionSettings.h"
@@ -16,28 +16,8 @@ TDtmGnLibre *DtmGnLibre = nullptr;
 
 namespace {
 
-// The installation's files were named on a file system that ignores letter case: each part of the
-// path below the root is matched that way, the exact spelling first.
-QString ZorbixFile(const QStringList &parts) {
-    QString path = ZorbixHome();
-    for (const QString &part : parts) {
-        QDir dir(path);
-        QString found = part;
-        if (!dir.exists(part)) {
-            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-            for (const QString &entry : entries)
-                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
-                    found = entry;
-                    break;
-                }
-        }
-        path = dir.filePath(found);
-    }
-    return path;
-}
-
 // Written in either spelling by the suite's programs; the lookup ignores case, so both name this file.
-QString TextosIni() { return ZorbixFile({QStringLiteral("Version"), QStringLiteral("Textos.ini")}); }
+QString TextosIni() { return ZorbixFile(QStringLiteral("Version/Textos.ini")); }
 
 const QString ConnectionAlias = QStringLiteral("DBGnLibre");
 
