@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include "RecordingSqlBackend.h"
+#include "platform/rtl/FormReader.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/FormReader.h"
 #include "suite/appserver/AppServer.h"
 #include "suite/components/DataComponents.h"
 #include "suite/components/VClientDataSet.h"

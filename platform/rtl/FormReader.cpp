@@ -1,4 +1,4 @@
-#include "platform/ui/FormReader.h"
+#include "platform/rtl/FormReader.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
