@@ -17,12 +17,12 @@
 #include <optional>
 #include "load/DNmQorva.h"
 #include "platform/db/DB.h"
+#include "platform/rtl/Installation.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 #include "platform/sheet/ADODB.h"
 #include "platform/sheet/ConnectionString.h"
 #include "platform/ui/Forms.h"
-#include "suite/appserver/ConnectionSettings.h"
 #include "suite/components/TZNotas.h"
 #include "suite/components/TZPField.h"
 #include "suite/components/TZXDBQbe.h"
