@@ -44,6 +44,21 @@ double F64(const char *p)
     return value;
 }
 
+// The text Excel shows for an error value; an unknown code still reads as an error, never as empty.
+QString ErrorText(quint8 code)
+{
+    switch (code) {
+    case 0x00: return QStringLiteral("#NULL!");
+    case 0x07: return QStringLiteral("#DIV/0!");
+    case 0x0F: return QStringLiteral("#VALUE!");
+    case 0x17: return QStringLiteral("#REF!");
+    case 0x1D: return QStringLiteral("#NAME?");
+    case 0x24: return QStringLiteral("#NUM!");
+    case 0x2A: return QStringLiteral("#N/A");
+    default: return QStringLiteral("#ERROR!");
+    }
+}
+
 double RkValue(quint32 rk)
 {
     double value;
@@ -523,8 +538,8 @@ int TXlsReader::ReadCellRecord(qsizetype offset, TSheetCells &cells) const
         }
         break;
     case rtBoolErr:
-        if (r.Has(8) && r.Data[7] == 0)
-            put(column, r.Data[6] != 0);
+        if (r.Has(8))
+            put(column, r.Data[7] == 0 ? QVariant(r.Data[6] != 0) : QVariant(ErrorText(quint8(r.Data[6]))));
         break;
     case rtFormula:
         if (!r.Has(14))
@@ -533,6 +548,8 @@ int TXlsReader::ReadCellRecord(qsizetype offset, TSheetCells &cells) const
             put(column, NumberCell(xf, F64(r.Data + 6)));
         } else if (r.Data[6] == 1) {
             put(column, r.Data[8] != 0);
+        } else if (r.Data[6] == 2) {
+            put(column, ErrorText(quint8(r.Data[8])));
         } else if (r.Data[6] == 0) {
             // the text result stands in the STRING record that follows the formula's own records
             TRecord next;

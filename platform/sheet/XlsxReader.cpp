@@ -426,13 +426,11 @@ private:
         case TCellType::Inline:
             bytes = qint64(FCell.Inline.size());
             break;
-        case TCellType::Error:
-            break;
         case TCellType::Number:
             FCell.Value = TrimmedAscii(FCell.Value);
             bytes = qint64(FCell.Value.size());
             break;
-        case TCellType::Text: case TCellType::Boolean: case TCellType::Date:
+        case TCellType::Text: case TCellType::Boolean: case TCellType::Date: case TCellType::Error:
             bytes = qint64(FCell.Value.size());
             break;
         }
@@ -524,6 +522,7 @@ private:
         case TCellType::Inline:
             return DecodedText(cell.Inline);
         case TCellType::Text:
+        case TCellType::Error:   // "#DIV/0!" and the like: never read as an empty cell, so never as 0
             return DecodedText(cell.Value);
         case TCellType::Boolean:
             return IsTrue(cell.Value);
@@ -533,7 +532,6 @@ private:
             return date.isValid() ? date : QVariant(text);
         }
         case TCellType::Number:
-        case TCellType::Error:
             break;
         }
         double number = 0;

@@ -161,7 +161,24 @@ private slots:
         OpenTable("Hoja1$");
         QCOMPARE(Query.FieldByNumber(0)->FieldName(), QString("Año nuevo"));
         QCOMPARE(Query.FieldByNumber(1)->FieldName(), QString("Uno"));
-        CompareRows({ { 5.0, 1.0 }, { true, QVariant() } });
+        CompareRows({ { 5.0, 1.0 }, { true, "#DIV/0!" } });
+    }
+
+    // An error value is its text, so a load never takes it for an empty cell worth 0.
+    void errorCellsReadAsTheirText_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("xlsx") << "errors.xlsx" << "Errores$";
+        QTest::newRow("xls, formula result and stored value") << "errors.xls" << "Hoja$";
+    }
+    void errorCellsReadAsTheirText()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        OpenWorkbook(file);
+        OpenTable(table);
+        CompareRows({ { 1.0, "#DIV/0!", "#N/A" } });
     }
 
     void biff5Workbook()
