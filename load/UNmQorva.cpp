@@ -13,7 +13,6 @@
 #include <QScopedValueRollback>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <cmath>
 #include <optional>
 #include "load/DNmQorva.h"
 #include "platform/db/DB.h"
@@ -541,10 +540,7 @@ double TFrmNmQorva::ValorCelda(qint16 pSmColumna) {
     text.replace(u',', FormatSettings().DecimalSeparator);
     if (text.isEmpty())
         text = QStringLiteral("0");
-    const double value = double(StrToFloat(text));
-    if (!std::isfinite(value))   // past a double's range: refused as the conversion to Double would be
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    return value;
+    return ToDouble(StrToFloat(text));
 }
 
 void TFrmNmQorva::AgregarLineaErrada() {

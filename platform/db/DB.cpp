@@ -111,7 +111,7 @@ int TField::AsInteger() const {
 }
 double TField::AsFloat() const {
     const QVariant v = Value();
-    return VarIsClear(v) ? 0.0 : Converted([&] { return double(VarToFloat(v)); });
+    return VarIsClear(v) ? 0.0 : Converted([&] { return ToDouble(VarToFloat(v)); });
 }
 TDateTime TField::AsDateTime() const {
     const QVariant v = Value();

@@ -138,6 +138,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EConvertError, memory.FieldByName("N")->setAsString("abc"));
         memory.FieldByName("U")->setAsString("abc");
         QVERIFY_THROWS_EXCEPTION(EConvertError, memory.FieldByName("U")->AsFloat());
+        memory.FieldByName("U")->setAsString("1e999");   // a number, but none a Double holds
+        QVERIFY_THROWS_EXCEPTION(EConvertError, memory.FieldByName("U")->AsFloat());
     }
 
     void dateFieldKeepsItsValue() {
