@@ -1,6 +1,7 @@
 #include "platform/db/DB.h"
 #include "platform/db/SqlScanner.h"
 #include <QRegularExpression>
+#include <limits>
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
@@ -49,6 +50,27 @@ bool IsFloatType(TFieldType type) {
 }
 bool IsDateType(TFieldType type) { return type == ftDate || type == ftTime || type == ftDateTime; }
 
+namespace {
+
+// A whole number that the field type cannot hold is refused, never cut into another number.
+qint64 InRangeOf(TFieldType type, qint64 value) {
+    qint64 low = std::numeric_limits<qint32>::min();
+    qint64 high = std::numeric_limits<qint32>::max();
+    if (type == ftSmallint) {
+        low = std::numeric_limits<qint16>::min();
+        high = std::numeric_limits<qint16>::max();
+    } else if (type == ftWord) {
+        low = 0;
+        high = std::numeric_limits<quint16>::max();
+    }
+    if (value < low || value > high)
+        throw EConvertError(QString("%1 is not a valid value for a field of type %2: the allowed range is %3 to %4")
+                                .arg(value).arg(FieldTypeName(type)).arg(low).arg(high));
+    return value;
+}
+
+} // namespace
+
 QVariant ConvertToFieldType(const QVariant &value, TFieldType type, int size) {
     if (type == ftUnknown)
         return value;
@@ -64,7 +86,7 @@ QVariant ConvertToFieldType(const QVariant &value, TFieldType type, int size) {
         if (type == ftLargeint)
             return QVariant(qlonglong(VarToInt(value)));
         if (IsIntegerType(type))
-            return QVariant(int(VarToInt(value)));
+            return QVariant(int(InRangeOf(type, VarToInt(value))));
         if (IsFloatType(type))
             return QVariant(double(VarToFloat(value)));
         const bool isDateTime = value.typeId() == QMetaType::QDateTime;
