@@ -4,9 +4,9 @@
 #include "load/UCrearProceso.h"
 #include "load/UNmQorva.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/Installation.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
-#include "suite/appserver/ConnectionSettings.h"
 #include "suite/framework/Ugnproce.h"
 
 namespace {

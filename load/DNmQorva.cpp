@@ -1,11 +1,9 @@
 #include "load/DNmQorva.h"
 #include "load/UNmQorva.h"
+#include "platform/db/DB.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/sheet/ADODB.h"
-#include "platform/ui/FormReader.h"
 #include "platform/ui/Forms.h"
 #include "suite/components/DataComponents.h"
-#include "suite/components/VClientDataSet.h"
 
 TDtmNmQorva *DtmNmQorva = nullptr;
 
@@ -15,14 +13,6 @@ TDtmNmQorva::TDtmNmQorva(QObject *owner) : QObject(owner) {
     // launcher may unload.
     RegisterDataComponents();
     ReadComponentDescription(this, QStringLiteral(":/load/DNmQorva.json"));
-    QryBiEmple = RequiredComponent<VClientDataSet>(this, QStringLiteral("QryBiEmple"));
-    ADOConnection = RequiredComponent<TADOConnection>(this, QStringLiteral("ADOConnection"));
-    ADOQuery = RequiredComponent<TADOQuery>(this, QStringLiteral("ADOQuery"));
-    QryNmConce = RequiredComponent<VClientDataSet>(this, QStringLiteral("QryNmConce"));
-    DtsNmConce = RequiredComponent<TDataSource>(this, QStringLiteral("DtsNmConce"));
-    QryNmContr = RequiredComponent<VClientDataSet>(this, QStringLiteral("QryNmContr"));
-    QryNmNoved = RequiredComponent<VClientDataSet>(this, QStringLiteral("QryNmNoved"));
-    QryNmQorva = RequiredComponent<VClientDataSet>(this, QStringLiteral("QryNmQorva"));
 }
 
 TDtmNmQorva::~TDtmNmQorva() {

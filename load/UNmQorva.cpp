@@ -16,12 +16,12 @@
 #include <optional>
 #include "load/DNmQorva.h"
 #include "platform/db/DB.h"
+#include "platform/rtl/Installation.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 #include "platform/sheet/ADODB.h"
 #include "platform/sheet/ConnectionString.h"
 #include "platform/ui/Forms.h"
-#include "suite/appserver/ConnectionSettings.h"
 #include "suite/components/TZNotas.h"
 #include "suite/components/TZPField.h"
 #include "suite/components/TZXDBQbe.h"
@@ -540,7 +540,7 @@ double TFrmNmQorva::ValorCelda(qint16 pSmColumna) {
     text.replace(u',', FormatSettings().DecimalSeparator);
     if (text.isEmpty())
         text = QStringLiteral("0");
-    return double(StrToFloat(text));
+    return ToDouble(StrToFloat(text));
 }
 
 void TFrmNmQorva::AgregarLineaErrada() {

@@ -1,43 +1,19 @@
 #include "support/UGnLibre.h"
-#include <QDir>
 #include <limits>
-#include "platform/db/ADSql.h"
-#include "platform/db/DBClient.h"
-#include "platform/report/Report.h"
+#include "platform/rtl/FormReader.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/Installation.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/FormReader.h"
 #include "suite/appserver/ConnectionSettings.h"
 #include "suite/components/DataComponents.h"
-#include "suite/components/VClientDataSet.h"
 #include "suite/components/VQuery.h"
 
 TDtmGnLibre *DtmGnLibre = nullptr;
 
 namespace {
 
-// The installation's files were named on a file system that ignores letter case: each part of the
-// path below the root is matched that way, the exact spelling first.
-QString ZorbixFile(const QStringList &parts) {
-    QString path = ZorbixHome();
-    for (const QString &part : parts) {
-        QDir dir(path);
-        QString found = part;
-        if (!dir.exists(part)) {
-            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-            for (const QString &entry : entries)
-                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
-                    found = entry;
-                    break;
-                }
-        }
-        path = dir.filePath(found);
-    }
-    return path;
-}
-
 // Written in either spelling by the suite's programs; the lookup ignores case, so both name this file.
-QString TextosIni() { return ZorbixFile({QStringLiteral("Version"), QStringLiteral("Textos.ini")}); }
+QString TextosIni() { return ZorbixFile(QStringLiteral("Version/Textos.ini")); }
 
 const QString ConnectionAlias = QStringLiteral("DBGnLibre");
 
@@ -73,7 +49,6 @@ TSqlDialect SqlDialect(const QString &driverName) {
 TDtmGnLibre::TDtmGnLibre(QObject *owner) : QObject(owner) {
     RegisterDataComponents();
     ReadComponentDescription(this, QStringLiteral(":/support/UGnLibre.json"));
-    FindComponents();
     ApplyConnectionSettings(DBGnLibre);
 }
 
@@ -82,79 +57,6 @@ TDtmGnLibre::~TDtmGnLibre() {
     if (DtmGnLibre == this)
         DtmGnLibre = nullptr;
 }
-
-#define FIND(type, name) name = RequiredComponent<type>(this, QStringLiteral(#name))
-
-void TDtmGnLibre::FindComponents() {
-    FIND(VDatabase, DBGnLibre);
-    FIND(VQuery, QryInsGnDloge);
-    FIND(TField, QryInsGnDlogeACT_USUA);
-    FIND(TField, QryInsGnDlogeACT_HORA);
-    FIND(TField, QryInsGnDlogeACT_ESTA);
-    FIND(TField, QryInsGnDlogeCOD_EMPR);
-    FIND(TField, QryInsGnDlogeRMT_LOGP);
-    FIND(TField, QryInsGnDlogeCOD_USUA);
-    FIND(TField, QryInsGnDlogeCOD_PROG);
-    FIND(TField, QryInsGnDlogeFEC_PROC);
-    FIND(TField, QryInsGnDlogeRMT_ERRO);
-    FIND(TField, QryInsGnDlogeRMT_THRD);
-    FIND(TField, QryInsGnDlogeTXT_ERRO);
-    FIND(VQuery, QryUpdGnDloge);
-    FIND(VQuery, QryGnProgr);
-    FIND(TField, QryGnProgrCOD_PROG);
-    FIND(VQuery, QryGnDlogeCount);
-    FIND(VQuery, QryGnDlogeIns);
-    FIND(TADQuery, QryInsGnDlogeCache);
-    FIND(TField, QryInsGnDlogeCacheACT_USUA);
-    FIND(TField, QryInsGnDlogeCacheACT_HORA);
-    FIND(TField, QryInsGnDlogeCacheACT_ESTA);
-    FIND(TField, QryInsGnDlogeCacheCOD_EMPR);
-    FIND(TField, QryInsGnDlogeCacheRMT_LOGP);
-    FIND(TField, QryInsGnDlogeCacheCOD_USUA);
-    FIND(TField, QryInsGnDlogeCacheCOD_PROG);
-    FIND(TField, QryInsGnDlogeCacheFEC_PROC);
-    FIND(TADAutoIncField, QryInsGnDlogeCacheRMT_ERRO);
-    FIND(TField, QryInsGnDlogeCacheRMT_THRD);
-    FIND(TField, QryInsGnDlogeCacheTXT_ERRO);
-    FIND(VQuery, QryTemporal);
-    FIND(TClientDataSet, CdsRptErrores);
-    FIND(TField, CdsRptErroresTXT_ERRO);
-    FIND(TClientDataSet, CdsRptErrorAux);
-    FIND(TField, CdsRptErrorAuxTEX_EROR);
-    FIND(VClientDataSet, QryGnDloge);
-    FIND(TField, QryGnDlogeCOD_EMPR);
-    FIND(TField, QryGnDlogeRMT_LOGP);
-    FIND(TField, QryGnDlogeCOD_USUA);
-    FIND(TField, QryGnDlogeCOD_PROG);
-    FIND(TField, QryGnDlogeFEC_PROC);
-    FIND(TField, QryGnDlogeRMT_ERRO);
-    FIND(TField, QryGnDlogeTXT_ERRO);
-    FIND(VClientDataSet, QryPais);
-    FIND(TField, QryPaiscod_pais);
-    FIND(TField, QryPaisnom_pais);
-    FIND(TField, QryPaisabr_pais);
-    FIND(TField, QryPaisind_pais);
-    FIND(TField, QryPaiscod_mone);
-    FIND(TField, QryPaisact_usua);
-    FIND(TField, QryPaisact_hora);
-    FIND(TField, QryPaisact_esta);
-    FIND(VClientDataSet, QryDpto);
-    FIND(TField, QryDptocod_dpto);
-    FIND(TField, QryDptonom_mpio);
-    FIND(TField, QryDptocod_pais);
-    FIND(VClientDataSet, QryMpio);
-    FIND(TField, QryMpiocod_pais);
-    FIND(TField, QryMpiocod_dpto);
-    FIND(TField, QryMpiocod_mpio);
-    FIND(TField, QryMpionom_mpio);
-    FIND(VClientDataSet, QryLoca);
-    FIND(TfrxReport, RptErrores);
-    FIND(TfrxDBDataset, frxDtsErrorres);
-    FIND(TfrxDBDataset, frxDtsGnDloge);
-    FIND(TfrxDBDataset, frxDtsGnEmpre);
-}
-
-#undef FIND
 
 // Always the library's own connection, whichever connection raised the event.
 void TDtmGnLibre::DBGnLibreAfterConnect(QObject *Sender) {

@@ -1,13 +1,14 @@
 #pragma once
 // The process support library's data module: its database components, in-memory error lists,
 // error report and the log state that the library's operations share.
-// Built from its stored description (UGnLibre.json); the members below point into that tree.
+// Built from its stored description (UGnLibre.json); the published members below point into that tree.
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <array>
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormReader.h"
 #include "platform/rtl/TextFiles.h"
 
 class TField;
@@ -23,6 +24,12 @@ class VQuery;
 class VClientDataSet;
 class TfrxReport;
 class TfrxDBDataset;
+Q_MOC_INCLUDE("platform/db/ADSql.h")
+Q_MOC_INCLUDE("platform/db/DBClient.h")
+Q_MOC_INCLUDE("platform/report/Report.h")
+Q_MOC_INCLUDE("platform/report/ReportDataSet.h")
+Q_MOC_INCLUDE("suite/components/VClientDataSet.h")
+Q_MOC_INCLUDE("suite/components/VQuery.h")
 
 using TArrayVar = std::array<QVariant, 2>;
 enum TTipoRedondeo { trNormal, trPorArriba, trPorAbajo };
@@ -40,76 +47,76 @@ public:
     ~TDtmGnLibre() override;
 
     // Library's own connection
-    VDatabase *DBGnLibre = nullptr;
+    PUBLISHED(VDatabase, DBGnLibre)
 
     // Server error-log queries
-    VQuery *QryInsGnDloge = nullptr;
-    TField *QryInsGnDlogeACT_USUA = nullptr;
-    TField *QryInsGnDlogeACT_HORA = nullptr;
-    TField *QryInsGnDlogeACT_ESTA = nullptr;
-    TField *QryInsGnDlogeCOD_EMPR = nullptr;
-    TField *QryInsGnDlogeRMT_LOGP = nullptr;
-    TField *QryInsGnDlogeCOD_USUA = nullptr;
-    TField *QryInsGnDlogeCOD_PROG = nullptr;
-    TField *QryInsGnDlogeFEC_PROC = nullptr;
-    TField *QryInsGnDlogeRMT_ERRO = nullptr;
-    TField *QryInsGnDlogeRMT_THRD = nullptr;
-    TField *QryInsGnDlogeTXT_ERRO = nullptr;
-    VQuery *QryUpdGnDloge = nullptr;
-    VQuery *QryGnProgr = nullptr;
-    TField *QryGnProgrCOD_PROG = nullptr;
-    VQuery *QryGnDlogeCount = nullptr;
-    VQuery *QryGnDlogeIns = nullptr;
-    TADQuery *QryInsGnDlogeCache = nullptr;
-    TField *QryInsGnDlogeCacheACT_USUA = nullptr;
-    TField *QryInsGnDlogeCacheACT_HORA = nullptr;
-    TField *QryInsGnDlogeCacheACT_ESTA = nullptr;
-    TField *QryInsGnDlogeCacheCOD_EMPR = nullptr;
-    TField *QryInsGnDlogeCacheRMT_LOGP = nullptr;
-    TField *QryInsGnDlogeCacheCOD_USUA = nullptr;
-    TField *QryInsGnDlogeCacheCOD_PROG = nullptr;
-    TField *QryInsGnDlogeCacheFEC_PROC = nullptr;
-    TADAutoIncField *QryInsGnDlogeCacheRMT_ERRO = nullptr;
-    TField *QryInsGnDlogeCacheRMT_THRD = nullptr;
-    TField *QryInsGnDlogeCacheTXT_ERRO = nullptr;
-    VQuery *QryTemporal = nullptr;
+    PUBLISHED(VQuery, QryInsGnDloge)
+    PUBLISHED(TField, QryInsGnDlogeACT_USUA)
+    PUBLISHED(TField, QryInsGnDlogeACT_HORA)
+    PUBLISHED(TField, QryInsGnDlogeACT_ESTA)
+    PUBLISHED(TField, QryInsGnDlogeCOD_EMPR)
+    PUBLISHED(TField, QryInsGnDlogeRMT_LOGP)
+    PUBLISHED(TField, QryInsGnDlogeCOD_USUA)
+    PUBLISHED(TField, QryInsGnDlogeCOD_PROG)
+    PUBLISHED(TField, QryInsGnDlogeFEC_PROC)
+    PUBLISHED(TField, QryInsGnDlogeRMT_ERRO)
+    PUBLISHED(TField, QryInsGnDlogeRMT_THRD)
+    PUBLISHED(TField, QryInsGnDlogeTXT_ERRO)
+    PUBLISHED(VQuery, QryUpdGnDloge)
+    PUBLISHED(VQuery, QryGnProgr)
+    PUBLISHED(TField, QryGnProgrCOD_PROG)
+    PUBLISHED(VQuery, QryGnDlogeCount)
+    PUBLISHED(VQuery, QryGnDlogeIns)
+    PUBLISHED(TADQuery, QryInsGnDlogeCache)
+    PUBLISHED(TField, QryInsGnDlogeCacheACT_USUA)
+    PUBLISHED(TField, QryInsGnDlogeCacheACT_HORA)
+    PUBLISHED(TField, QryInsGnDlogeCacheACT_ESTA)
+    PUBLISHED(TField, QryInsGnDlogeCacheCOD_EMPR)
+    PUBLISHED(TField, QryInsGnDlogeCacheRMT_LOGP)
+    PUBLISHED(TField, QryInsGnDlogeCacheCOD_USUA)
+    PUBLISHED(TField, QryInsGnDlogeCacheCOD_PROG)
+    PUBLISHED(TField, QryInsGnDlogeCacheFEC_PROC)
+    PUBLISHED(TADAutoIncField, QryInsGnDlogeCacheRMT_ERRO)
+    PUBLISHED(TField, QryInsGnDlogeCacheRMT_THRD)
+    PUBLISHED(TField, QryInsGnDlogeCacheTXT_ERRO)
+    PUBLISHED(VQuery, QryTemporal)
 
     // In-memory error lists
-    TClientDataSet *CdsRptErrores = nullptr;
-    TField *CdsRptErroresTXT_ERRO = nullptr;
-    TClientDataSet *CdsRptErrorAux = nullptr;
-    TField *CdsRptErrorAuxTEX_EROR = nullptr;
+    PUBLISHED(TClientDataSet, CdsRptErrores)
+    PUBLISHED(TField, CdsRptErroresTXT_ERRO)
+    PUBLISHED(TClientDataSet, CdsRptErrorAux)
+    PUBLISHED(TField, CdsRptErrorAuxTEX_EROR)
 
     // Server error-log rows of the error report
-    VClientDataSet *QryGnDloge = nullptr;
-    TField *QryGnDlogeCOD_EMPR = nullptr;
-    TField *QryGnDlogeRMT_LOGP = nullptr;
-    TField *QryGnDlogeCOD_USUA = nullptr;
-    TField *QryGnDlogeCOD_PROG = nullptr;
-    TField *QryGnDlogeFEC_PROC = nullptr;
-    TField *QryGnDlogeRMT_ERRO = nullptr;
-    TField *QryGnDlogeTXT_ERRO = nullptr;
+    PUBLISHED(VClientDataSet, QryGnDloge)
+    PUBLISHED(TField, QryGnDlogeCOD_EMPR)
+    PUBLISHED(TField, QryGnDlogeRMT_LOGP)
+    PUBLISHED(TField, QryGnDlogeCOD_USUA)
+    PUBLISHED(TField, QryGnDlogeCOD_PROG)
+    PUBLISHED(TField, QryGnDlogeFEC_PROC)
+    PUBLISHED(TField, QryGnDlogeRMT_ERRO)
+    PUBLISHED(TField, QryGnDlogeTXT_ERRO)
 
     // Political-division lists
-    VClientDataSet *QryPais = nullptr;
-    TField *QryPaiscod_pais = nullptr;
-    TField *QryPaisnom_pais = nullptr;
-    TField *QryPaisabr_pais = nullptr;
-    TField *QryPaisind_pais = nullptr;
-    TField *QryPaiscod_mone = nullptr;
-    TField *QryPaisact_usua = nullptr;
-    TField *QryPaisact_hora = nullptr;
-    TField *QryPaisact_esta = nullptr;
-    VClientDataSet *QryDpto = nullptr;
-    TField *QryDptocod_dpto = nullptr;
-    TField *QryDptonom_mpio = nullptr;
-    TField *QryDptocod_pais = nullptr;
-    VClientDataSet *QryMpio = nullptr;
-    TField *QryMpiocod_pais = nullptr;
-    TField *QryMpiocod_dpto = nullptr;
-    TField *QryMpiocod_mpio = nullptr;
-    TField *QryMpionom_mpio = nullptr;
-    VClientDataSet *QryLoca = nullptr;
+    PUBLISHED(VClientDataSet, QryPais)
+    PUBLISHED(TField, QryPaiscod_pais)
+    PUBLISHED(TField, QryPaisnom_pais)
+    PUBLISHED(TField, QryPaisabr_pais)
+    PUBLISHED(TField, QryPaisind_pais)
+    PUBLISHED(TField, QryPaiscod_mone)
+    PUBLISHED(TField, QryPaisact_usua)
+    PUBLISHED(TField, QryPaisact_hora)
+    PUBLISHED(TField, QryPaisact_esta)
+    PUBLISHED(VClientDataSet, QryDpto)
+    PUBLISHED(TField, QryDptocod_dpto)
+    PUBLISHED(TField, QryDptonom_mpio)
+    PUBLISHED(TField, QryDptocod_pais)
+    PUBLISHED(VClientDataSet, QryMpio)
+    PUBLISHED(TField, QryMpiocod_pais)
+    PUBLISHED(TField, QryMpiocod_dpto)
+    PUBLISHED(TField, QryMpiocod_mpio)
+    PUBLISHED(TField, QryMpionom_mpio)
+    PUBLISHED(VClientDataSet, QryLoca)
 
     // Log state
     qint16 gSmCodigoEmpresa = 0;
@@ -152,10 +159,10 @@ public:
     void GrabarTitulo(const QString &pStMenErro);
 
     // Error report
-    TfrxReport *RptErrores = nullptr;
-    TfrxDBDataset *frxDtsErrorres = nullptr;
-    TfrxDBDataset *frxDtsGnDloge = nullptr;
-    TfrxDBDataset *frxDtsGnEmpre = nullptr;
+    PUBLISHED(TfrxReport, RptErrores)
+    PUBLISHED(TfrxDBDataset, frxDtsErrorres)
+    PUBLISHED(TfrxDBDataset, frxDtsGnDloge)
+    PUBLISHED(TfrxDBDataset, frxDtsGnEmpre)
     void GenerarRptError(int pInSessionID, VClientDataSet *pQryGnEmpre, bool pBoCliente);
     Q_INVOKABLE void RptErroresGetValue(const QString &VarName, QVariant &Value);
 
@@ -249,7 +256,6 @@ private:
     void GrabarLineaDirecta(const QString &pStNueva, const QString &pStAgregada);
     // The file name of the running executable, every ".exe" in it taken out, in any letter case.
     static QString ProgramaDelEjecutable();
-    void FindComponents();
 };
 
 extern TDtmGnLibre *DtmGnLibre;

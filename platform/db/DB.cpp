@@ -1,6 +1,7 @@
 #include "platform/db/DB.h"
 #include "platform/db/SqlScanner.h"
 #include <QRegularExpression>
+#include <limits>
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
@@ -64,6 +65,27 @@ bool IsFloatType(TFieldType type) {
 }
 bool IsDateType(TFieldType type) { return type == ftDate || type == ftTime || type == ftDateTime; }
 
+namespace {
+
+// A whole number that the field type cannot hold is refused, never cut into another number.
+qint64 InRangeOf(TFieldType type, qint64 value) {
+    qint64 low = std::numeric_limits<qint32>::min();
+    qint64 high = std::numeric_limits<qint32>::max();
+    if (type == ftSmallint) {
+        low = std::numeric_limits<qint16>::min();
+        high = std::numeric_limits<qint16>::max();
+    } else if (type == ftWord) {
+        low = 0;
+        high = std::numeric_limits<quint16>::max();
+    }
+    if (value < low || value > high)
+        throw EConvertError(QString("%1 is not a valid value for a field of type %2: the allowed range is %3 to %4")
+                                .arg(value).arg(FieldTypeName(type)).arg(low).arg(high));
+    return value;
+}
+
+} // namespace
+
 QVariant ConvertToFieldType(const QVariant &value, TFieldType type, int size) {
     if (type == ftUnknown)
         return value;
@@ -81,7 +103,7 @@ QVariant ConvertToFieldType(const QVariant &value, TFieldType type, int size) {
         if (type == ftLargeint)
             return QVariant(qlonglong(VarToInt(value)));
         if (IsIntegerType(type))
-            return QVariant(int(VarToInt(value)));
+            return QVariant(int(InRangeOf(type, VarToInt(value))));
         if (IsFloatType(type))
             return QVariant(double(VarToFloat(value)));
         const bool isDateTime = value.typeId() == QMetaType::QDateTime;
@@ -151,7 +173,7 @@ int TField::AsInteger() const {
 }
 double TField::AsFloat() const {
     const QVariant v = Value();
-    return VarIsClear(v) ? 0.0 : Converted([&] { return double(VarToFloat(v)); });
+    return VarIsClear(v) ? 0.0 : Converted([&] { return ToDouble(VarToFloat(v)); });
 }
 TDateTime TField::AsDateTime() const {
     const QVariant v = Value();
@@ -695,10 +717,15 @@ void TDataSet::DisableControls() { ++FDisableCount; }
 
 void TDataSet::EnableControls() {
     if (FDisableCount > 0 && --FDisableCount == 0)
-        emit DataChanged();
+        NotifyDataChanged();
+}
+
+int TDataSet::CurrentRowIndex() const {
+    return FCursor >= 0 && FCursor < FVisible.size() ? FVisible[FCursor] : -1;
 }
 
 void TDataSet::NotifyDataChanged() {
+    CurrentRowChanged();
     if (FDisableCount == 0)
         emit DataChanged();
 }

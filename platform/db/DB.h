@@ -244,6 +244,11 @@ protected:
     // Apply the row being posted; raise to refuse it. The row may be changed (server-given keys).
     virtual void InternalPost(QVector<QVariant> &row, bool inserting) { Q_UNUSED(row); Q_UNUSED(inserting); }
     virtual void InternalDelete(const QVector<QVariant> &row) { Q_UNUSED(row); }
+    // Heard whenever the cursor may have moved, before anyone is told and whether or not controls
+    // are disabled: a data set that reads its rows lazily fills the current one here.
+    virtual void CurrentRowChanged() {}
+    // The current row's index in Rows(); -1 when there is none.
+    int CurrentRowIndex() const;
     void SetRows(QVector<QVector<QVariant>> rows);
     // Fields from descs when there are no persistent ones, then the rows, each value converted
     // to its field's type; persistent fields take the column of the same name, in any case.

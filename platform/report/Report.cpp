@@ -9,8 +9,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include "platform/rtl/FormReader.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/FormReader.h"
 #include "platform/ui/Forms.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
+#include "platform/rtl/Colors.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Gauge.h"
 
 namespace {
 

@@ -471,6 +471,14 @@ long double StrToFloat(const QString &s)
     return StrToFloat(s, FormatSettings());
 }
 
+double ToDouble(long double value)
+{
+    const double narrowed = double(value);
+    if (std::isfinite(value) && !std::isfinite(narrowed))
+        throw EConvertError(QStringLiteral("Floating point overflow"));
+    return narrowed;
+}
+
 long double StrToFloat(const QString &s, const TFormatSettings &fs)
 {
     long double value = 0;

@@ -53,6 +53,9 @@ QString FloatToStr(long double value, const TFormatSettings &fs);
 // Text to number under the settings' decimal separator; anything else raises EConvertError.
 long double StrToFloat(const QString &s);
 long double StrToFloat(const QString &s, const TFormatSettings &fs);
+// A value narrowed to a Double; one past a double's range raises EConvertError, as the assignment
+// to a Double overflows.
+double ToDouble(long double value);
 bool TryStrToFloat(const QString &s, long double &value);
 bool TryStrToFloat(const QString &s, long double &value, const TFormatSettings &fs);
 // Text in the C locale ("1.5", "-2e3", " 7 ", "inf") to a double, exactly as QStringView::toDouble

@@ -110,14 +110,14 @@ void TADOConnection::GetTableNames(QStringList &list, bool systemTables)
             list.append(table.Name);
 }
 
-TTableContent TADOConnection::ReadTable(const QString &tableName)
+std::unique_ptr<TTableRows> TADOConnection::OpenTable(const QString &tableName)
 {
     Open();
     const TSheetTable *table = FindTable(FTables, tableName);
     if (!table)
         throw Exception(QStringLiteral("The Microsoft Access database engine could not find the object '%1'.")
                             .arg(tableName));
-    return ::ReadTable(*FReader, *table, FHeaderRow);
+    return std::make_unique<TTableRows>(*FReader, *table, FHeaderRow);
 }
 
 void TADOConnection::AttachDataSet(TADOQuery *query)
@@ -168,30 +168,61 @@ void TADOQuery::InternalOpen()
 {
     if (!FConnection)
         throw EDatabaseError(QStringLiteral("%1: Missing Connection or ConnectionString").arg(objectName()));
-    TTableContent content = FConnection->ReadTable(SelectedTableName(FSQL.join('\n')));
+    std::unique_ptr<TTableRows> table = FConnection->OpenTable(SelectedTableName(FSQL.join('\n')));
+    QVector<int> columns;
     if (!HasPersistentFields()) {
-        for (const QString &name : content.FieldNames)
+        for (const QString &name : table->FieldNames()) {
+            columns.append(columns.size());
             AddField(QString(), name, ftUnknown);
-        SetRows(std::move(content.Rows));
+        }
+    } else {
+        // persistent fields take the columns of the same name, in any case
+        for (const TField *field : Fields()) {
+            columns.append(IndexOfName(table->FieldNames(), field->FieldName()));
+            if (columns.last() < 0)
+                throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field->FieldName()));
+        }
+    }
+    SetRows(QVector<QVector<QVariant>>(table->RowCount()));
+    FColumnOfField = std::move(columns);
+    FTable = std::move(table);
+    FFetchedRow = -1;
+}
+
+void TADOQuery::InternalClose()
+{
+    FTable.reset();
+    FFetchedRow = -1;
+}
+
+// Only the current row is held: the one left behind is emptied again.
+void TADOQuery::CurrentRowChanged()
+{
+    const int row = CurrentRowIndex();
+    if (!FTable || !Active() || row < 0 || row == FFetchedRow)
         return;
+    QVector<QVector<QVariant>> &rows = Rows();
+    if (FFetchedRow >= 0 && FFetchedRow < rows.size())
+        rows[FFetchedRow] = QVector<QVariant>();
+    rows[row] = FieldValues(row);
+    FFetchedRow = row;
+}
+
+QVector<QVariant> TADOQuery::FieldValues(int row)
+{
+    try {
+        TSheetRow cells = FTable->Row(row);
+        if (!HasPersistentFields())
+            return cells;    // the fields are the table's columns, in order
+        QVector<QVariant> values(FColumnOfField.size());
+        for (qsizetype f = 0; f < FColumnOfField.size(); ++f)
+            values[f] = cells.value(FColumnOfField[f]);
+        return values;
+    } catch (const Exception &e) {
+        return QVector<QVariant>(FColumnOfField.size(), e.Message());
+    } catch (const std::bad_alloc &) {
+        return QVector<QVariant>(FColumnOfField.size(), QStringLiteral("Not enough memory to read the row."));
     }
-    // persistent fields take the columns of the same name, in any case
-    const QList<TField *> fields = Fields();
-    QVector<int> column(fields.size());
-    for (int f = 0; f < fields.size(); ++f) {
-        column[f] = IndexOfName(content.FieldNames, fields[f]->FieldName());
-        if (column[f] < 0)
-            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(fields[f]->FieldName()));
-    }
-    QVector<QVector<QVariant>> rows;
-    rows.reserve(content.Rows.size());
-    for (const TSheetRow &source : std::as_const(content.Rows)) {
-        QVector<QVariant> row(fields.size());
-        for (int f = 0; f < fields.size(); ++f)
-            row[f] = source[column[f]];
-        rows.append(std::move(row));
-    }
-    SetRows(std::move(rows));
 }
 
 void TADOQuery::InternalPost(QVector<QVariant> &, bool)

@@ -33,8 +33,8 @@ public:
     // The tables in the provider's order (by name, without regard to case); opens the connection.
     void GetTableNames(QStringList &list, bool systemTables = false);
 
-    // For the queries: the content of the named table; raises Exception when there is none.
-    TTableContent ReadTable(const QString &tableName);
+    // For the queries: the rows of the named table; raises Exception when there is none.
+    std::unique_ptr<TTableRows> OpenTable(const QString &tableName);
     void AttachDataSet(TADOQuery *query);
     void DetachDataSet(TADOQuery *query);
 
@@ -49,6 +49,9 @@ private:
 
 // Runs "SELECT * FROM [table]" on the connection's workbook: one field per column, named by the
 // header row, each cell keeping its own type (number, text, Boolean, date or empty).
+// The rows are read from the workbook as the cursor moves: the data set knows them all by count,
+// but holds the values of the current one only (grids see the others empty). A row the workbook
+// cannot give holds the reason as text in every field, so that it reads as no number.
 class TADOQuery : public TDataSet {
     Q_OBJECT
     Q_PROPERTY(QStringList SQL READ SQL WRITE setSQL)
@@ -63,12 +66,19 @@ public:
 
 protected:
     void InternalOpen() override;
+    void InternalClose() override;
     void InternalPost(QVector<QVariant> &row, bool inserting) override;
     void InternalDelete(const QVector<QVariant> &row) override;
+    void CurrentRowChanged() override;
 
 private:
+    QVector<QVariant> FieldValues(int row);
+
     QPointer<TADOConnection> FConnection;
     QStringList FSQL;
+    std::unique_ptr<TTableRows> FTable;
+    QVector<int> FColumnOfField;
+    int FFetchedRow = -1;
 };
 
 // The table that a "SELECT * FROM [name]" text reads; raises Exception for any other text.

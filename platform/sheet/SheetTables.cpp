@@ -1,6 +1,8 @@
 #include "platform/sheet/SheetTables.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
+#include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -20,56 +22,23 @@ QString Unquoted(const QString &name)
     return name;
 }
 
-// The smallest range that holds every value of the sheet; empty when it has none.
-TCellRange UsedRange(const TSheetRows &rows)
+// Names made unique without regard to case, a number added to the later ones; each name's next
+// number is kept, so that thousands of equal names take no longer than thousands of others.
+QStringList UniqueFieldNames(const QStringList &names)
 {
-    TCellRange used{ kMaxSheetRows, kMaxSheetColumns, -1, -1 };
-    for (int r = 0; r < rows.size(); ++r) {
-        const TSheetRow &row = rows[r];
-        const auto first = std::find_if(row.begin(), row.end(), [](const QVariant &v) { return v.isValid(); });
-        if (first == row.end())
-            continue;
-        used.Top = qMin(used.Top, r);
-        used.Bottom = r;
-        used.Left = qMin(used.Left, int(first - row.begin()));
-        used.Right = qMax(used.Right, int(row.size()) - 1);
+    QStringList unique;
+    QSet<QString> taken;
+    QHash<QString, int> nextNumber;
+    for (int column = 0; column < names.size(); ++column) {
+        const QString name = names[column].isEmpty() ? QStringLiteral("F%1").arg(column + 1) : names[column];
+        QString candidate = name;
+        int &n = nextNumber[name.toCaseFolded()];
+        while (taken.contains(candidate.toCaseFolded()))
+            candidate = name + QString::number(++n);
+        taken.insert(candidate.toCaseFolded());
+        unique.append(candidate);
     }
-    return used;
-}
-
-QString UniqueFieldName(QString name, int column, const QStringList &taken)
-{
-    if (name.isEmpty())
-        name = QStringLiteral("F%1").arg(column + 1);
-    QString unique = name;
-    for (int n = 1; taken.contains(unique, Qt::CaseInsensitive); ++n)
-        unique = name + QString::number(n);
     return unique;
-}
-
-void FitRow(TSheetRow &row, int left, int width)
-{
-    if (left > 0)
-        row.remove(0, qMin<qsizetype>(left, row.size()));
-    row.resize(width);
-}
-
-TSheetRow TakeRow(TSheetRows &rows, int index, int left, int width)
-{
-    TSheetRow row = index < rows.size() ? std::move(rows[index]) : TSheetRow();
-    FitRow(row, left, width);
-    return row;
-}
-
-// The rows from first to last, each cut to the columns from left: kept where they are, since a
-// second list of a large sheet's rows would be held beside the first.
-TSheetRows KeepRows(TSheetRows rows, int first, int last, int left, int width)
-{
-    rows.remove(0, qMin<qsizetype>(first, rows.size()));
-    rows.resize(qMax(0, last - first + 1));
-    for (TSheetRow &row : rows)
-        FitRow(row, left, width);
-    return rows;
 }
 
 } // namespace
@@ -110,30 +79,63 @@ const TSheetTable *FindTable(const QVector<TSheetTable> &tables, const QString &
     return nullptr;
 }
 
-TTableContent ReadTable(TWorkbookReader &reader, const TSheetTable &table, bool headerRow)
+TTableRows::TTableRows(TWorkbookReader &reader, const TSheetTable &table, bool headerRow)
+    : FReader(reader), FSheet(table.Sheet)
 {
-    TSheetRows rows = reader.ReadSheet(table.Sheet);
-    TCellRange range = table.WholeSheet ? UsedRange(rows) : table.Range;
-    if (range.IsEmpty())
-        range = { 0, 0, 0, 0 };    // an empty sheet still has one field
+    const TCellRange used = reader.UsedRange(table.Sheet);
+    FRange = table.WholeSheet ? used : table.Range;
+    if (FRange.IsEmpty())
+        FRange = { 0, 0, 0, 0 };    // an empty sheet still has one field
     if (!table.WholeSheet)
-        range.Bottom = qMin(range.Bottom, qMax(range.Top, int(rows.size()) - 1));
-    const int width = range.Right - range.Left + 1;
-    const qint64 height = range.Bottom - range.Top + 1;
+        FRange.Bottom = qMin(FRange.Bottom, qMax(FRange.Top, used.Bottom));
+    const int width = FRange.Right - FRange.Left + 1;
+    const qint64 height = FRange.Bottom - FRange.Top + 1;
     if (qint64(width) * height > kMaxTableCells)
         throw Exception(QStringLiteral("The table %1 holds more cells than can be read.").arg(table.Name));
-
-    TTableContent content;
-    int firstDataRow = range.Top;
+    Restart();
+    QStringList names;
+    FFirstDataRow = FRange.Top;
     if (headerRow) {
-        const TSheetRow header = TakeRow(rows, range.Top, range.Left, width);
-        for (int c = 0; c < width; ++c)
-            content.FieldNames.append(UniqueFieldName(VarToStr(header[c]), c, content.FieldNames));
-        ++firstDataRow;
+        for (const QVariant &cell : SheetRow(FRange.Top))
+            names.append(VarToStr(cell));
+        ++FFirstDataRow;
     } else {
         for (int c = 0; c < width; ++c)
-            content.FieldNames.append(UniqueFieldName(QString(), c, content.FieldNames));
+            names.append(QString());
     }
-    content.Rows = KeepRows(std::move(rows), firstDataRow, range.Bottom, range.Left, width);
-    return content;
+    FFieldNames = UniqueFieldNames(names);
+    FRowCount = qMax(0, FRange.Bottom - FFirstDataRow + 1);
+}
+
+void TTableRows::Restart()
+{
+    FCursor = FReader.OpenSheet(FSheet);
+    FCursorRow = -1;
+    FCursorAtEnd = false;
+    FCursorCells.clear();
+    FLastRow = -1;
+}
+
+TSheetRow TTableRows::Row(int index)
+{
+    if (index < 0 || index >= FRowCount)
+        throw Exception(QStringLiteral("Row %1 is not in the table.").arg(index + 1));
+    return SheetRow(FFirstDataRow + index);
+}
+
+TSheetRow TTableRows::SheetRow(int sheetRow)
+{
+    if (sheetRow <= FLastRow)
+        Restart();
+    FLastRow = sheetRow;
+    while (!FCursorAtEnd && FCursorRow < sheetRow)
+        FCursorAtEnd = !FCursor->NextRow(FCursorRow, FCursorCells);
+    TSheetRow row(FRange.Right - FRange.Left + 1);
+    if (FCursorAtEnd || FCursorRow != sheetRow)
+        return row;
+    // each sheet row is asked for once, so its values are moved out
+    for (TSheetCell &cell : FCursorCells)
+        if (cell.Column >= FRange.Left && cell.Column <= FRange.Right)
+            row[cell.Column - FRange.Left] = std::move(cell.Value);
+    return row;
 }

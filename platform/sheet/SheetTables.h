@@ -19,10 +19,33 @@ QString ListedTableName(const QString &name);
 // The table a query names, in its listed form or without the quotes; null when none.
 const TSheetTable *FindTable(const QVector<TSheetTable> &tables, const QString &name);
 
-struct TTableContent {
-    QStringList FieldNames;
-    TSheetRows Rows;          // each as wide as FieldNames
+// A table's data rows, read in order as they are asked for: its extent and field names come from
+// the sheet's first pass and its header row, its rows from a cursor over the sheet.
+class TTableRows {
+public:
+    // The sheet's used range (from the first to the last row and column that hold a value) or the
+    // name's area; the first row gives the field names when headerRow, else they are F1, F2 ...
+    // Raises Exception for a damaged sheet or a table of more cells than can be read.
+    TTableRows(TWorkbookReader &reader, const TSheetTable &table, bool headerRow);
+    const QStringList &FieldNames() const { return FFieldNames; }
+    int RowCount() const { return FRowCount; }
+    // Data row index (from 0), as wide as FieldNames; reading backwards starts the sheet again.
+    // Raises Exception when the sheet cannot be read.
+    TSheetRow Row(int index);
+
+private:
+    TSheetRow SheetRow(int sheetRow);
+    void Restart();
+
+    TWorkbookReader &FReader;
+    int FSheet;
+    TCellRange FRange;
+    QStringList FFieldNames;
+    int FFirstDataRow = 0;
+    int FRowCount = 0;
+    std::unique_ptr<TSheetCursor> FCursor;
+    int FCursorRow = -1;        // the row the cursor holds in FCursorCells; -1 before the first
+    bool FCursorAtEnd = false;
+    TSheetCells FCursorCells;
+    int FLastRow = -1;          // the sheet row last handed out
 };
-// A sheet's used range (from the first to the last row and column that hold a value) or the
-// name's area; the first row gives the field names when headerRow, else they are F1, F2 ...
-TTableContent ReadTable(TWorkbookReader &reader, const TSheetTable &table, bool headerRow);

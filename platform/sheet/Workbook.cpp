@@ -2,44 +2,53 @@
 #include "platform/sheet/XlsReader.h"
 #include "platform/sheet/XlsxReader.h"
 #include "platform/rtl/SysUtils.h"
+#include <type_traits>
 
-bool TSheetRowsBuilder::InSheet(int row, int column)
+bool InSheet(int row, int column)
 {
     return row >= 0 && row < kMaxSheetRows && column >= 0 && column < kMaxSheetColumns;
 }
 
-void TSheetRowsBuilder::SetCell(int row, int column, QVariant value)
-{
-    if (!InSheet(row, column))
-        throw Exception(QStringLiteral("The cell at row %1, column %2 is outside the sheet.")
-                            .arg(row + 1)
-                            .arg(column + 1));
-    if (row >= FRows.size())
-        FRows.resize(row + 1);
-    TSheetRow &cells = FRows[row];
-    if (cells.capacity() == 0)
-        cells.reserve(qMax(FLastWidth, column + 1));    // rows tend to be as wide as the one before
-    if (column >= cells.size()) {
-        FCells += column + 1 - cells.size();
-        if (FCells > kMaxTableCells)
-            throw Exception(QStringLiteral("The sheet holds more cells than can be read."));
-        cells.resize(column + 1);
-        FLastWidth = qMax(FLastWidth, column + 1);
-    }
-    cells[column] = std::move(value);
-}
-
 namespace {
 
-int ColumnFromLetters(QStringView letters)
+template <class Char> int Code(Char c) { return int(std::make_unsigned_t<Char>(c)); }
+int Code(QChar c) { return c.unicode(); }
+
+// Letters, then digits, each optionally after a "$"; both texts alike, for the readers that keep
+// the workbook's bytes and for those that hold text.
+template <class Text> bool ParseReference(const Text &text, int &row, int &column)
 {
-    int column = 0;
-    for (QChar c : letters) {
-        column = column * 26 + (c.toUpper().unicode() - 'A' + 1);
-        if (column > kMaxSheetColumns)
-            return -1;
+    qsizetype i = 0;
+    const qsizetype size = qsizetype(text.size());
+    if (i < size && Code(text[i]) == '$')
+        ++i;
+    int letters = 0;
+    int columnNumber = 0;
+    for (; i < size; ++i, ++letters) {
+        const int c = Code(text[i]) | 0x20;
+        if (c < 'a' || c > 'z')
+            break;
+        if (letters == 3)
+            return false;
+        columnNumber = columnNumber * 26 + (c - 'a' + 1);
     }
-    return column - 1;
+    if (letters == 0)
+        return false;
+    if (i < size && Code(text[i]) == '$')
+        ++i;
+    int digits = 0;
+    int number = 0;
+    for (; i < size; ++i, ++digits) {
+        const int c = Code(text[i]);
+        if (c < '0' || c > '9' || digits == 7)
+            return false;
+        number = number * 10 + (c - '0');
+    }
+    if (digits == 0 || columnNumber > kMaxSheetColumns || number < 1 || number > kMaxSheetRows)
+        return false;
+    column = columnNumber - 1;
+    row = number - 1;
+    return true;
 }
 
 QStringView StripSheetPrefix(QStringView text, QString &sheet)
@@ -61,29 +70,12 @@ QStringView StripSheetPrefix(QStringView text, QString &sheet)
 
 bool ParseCellReference(QStringView text, int &row, int &column)
 {
-    qsizetype i = 0;
-    if (i < text.size() && text[i] == '$')
-        ++i;
-    const qsizetype lettersStart = i;
-    while (i < text.size() && text[i].isLetter() && text[i].unicode() < 128)
-        ++i;
-    const QStringView letters = text.mid(lettersStart, i - lettersStart);
-    if (letters.isEmpty() || letters.size() > 3)
-        return false;
-    if (i < text.size() && text[i] == '$')
-        ++i;
-    const QStringView digits = text.mid(i);
-    if (digits.isEmpty() || digits.size() > 7)
-        return false;
-    int number = 0;
-    for (QChar c : digits) {
-        if (c < '0' || c > '9')
-            return false;
-        number = number * 10 + (c.unicode() - '0');
-    }
-    column = ColumnFromLetters(letters);
-    row = number - 1;
-    return column >= 0 && row >= 0 && row < kMaxSheetRows;
+    return ParseReference(text, row, column);
+}
+
+bool ParseCellReference(std::string_view text, int &row, int &column)
+{
+    return ParseReference(text, row, column);
 }
 
 bool ParseAreaReference(QStringView text, QString &sheet, TCellRange &range)

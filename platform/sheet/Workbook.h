@@ -1,14 +1,14 @@
 #pragma once
-// What both workbook readers hand over: sheets, defined names and a sheet's cells.
+// What both workbook readers hand over: sheets, defined names and a sheet's rows, one at a time.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <string_view>
 
 // A cell holds its own type: double, QString, bool, a date-time variant, or nothing (invalid).
 using TSheetRow = QVector<QVariant>;
-using TSheetRows = QVector<TSheetRow>;
 
 // Inclusive bounds, counted from 0.
 struct TCellRange {
@@ -32,25 +32,29 @@ struct TDefinedName {
     TCellRange Range;
 };
 
-// Limits that keep a damaged or hostile file from taking the machine.
+// The workbook's own limits, and what one row or table may cost: within them a file is read,
+// past them it is refused, so that a small hostile file never takes the machine.
 constexpr int kMaxSheetRows = 1048576;
 constexpr int kMaxSheetColumns = 16384;
-constexpr qint64 kMaxTableCells = 16 * 1024 * 1024;
+constexpr int kMaxCellChars = 32767;
+constexpr qint64 kMaxRowTextBytes = qint64(16) * 1024 * 1024;
+constexpr qint64 kMaxTableCells = qint64(16) * 1024 * 1024;
 constexpr qint64 kMaxWorkbookFileBytes = qint64(512) * 1024 * 1024;
 
-// Grows rows as cells arrive, within the cell budget; raises Exception past it.
-class TSheetRowsBuilder {
+// One value of a row and the column it stands in.
+struct TSheetCell {
+    int Column = 0;
+    QVariant Value;
+};
+using TSheetCells = QVector<TSheetCell>;
+
+// A sheet's rows in ascending order, each once; rows without any value are left out.
+class TSheetCursor {
 public:
-    void SetCell(int row, int column, QVariant value);
-    // Whether SetCell takes the place; it raises Exception for any other.
-    static bool InSheet(int row, int column);
-    // A cell that will be set later: the rows that come are made room for it.
-    void Expect(int column) { FLastWidth = qMax(FLastWidth, column + 1); }
-    TSheetRows Take() { return std::move(FRows); }
-private:
-    TSheetRows FRows;
-    qint64 FCells = 0;
-    int FLastWidth = 0;
+    virtual ~TSheetCursor() = default;
+    // The next row: its number from 0 and its values in the order written (a column written twice
+    // keeps its last value). False at the end of the sheet.
+    virtual bool NextRow(int &row, TSheetCells &cells) = 0;
 };
 
 class TWorkbookReader {
@@ -58,8 +62,10 @@ public:
     virtual ~TWorkbookReader() = default;
     virtual QVector<TSheetInfo> Sheets() const = 0;
     virtual QVector<TDefinedName> DefinedNames() const = 0;
-    // Every cell of the sheet, row and column counted from 0; rows may be shorter than others.
-    virtual TSheetRows ReadSheet(int sheetIndex) = 0;
+    // The first pass over a sheet: the smallest range that holds every value (empty when none).
+    // Every fault of the sheet is found here, so that its rows then read without one.
+    virtual TCellRange UsedRange(int sheetIndex) = 0;
+    virtual std::unique_ptr<TSheetCursor> OpenSheet(int sheetIndex) = 0;
 };
 
 // Which reader a file is opened with.
@@ -68,7 +74,10 @@ enum class TWorkbookFormat { Biff, OpenXml };
 // Raises Exception when the file is missing, unreadable or not of that format.
 std::unique_ptr<TWorkbookReader> OpenWorkbook(const QString &path, TWorkbookFormat format);
 
+// Whether a cell may stand at that place of a sheet.
+bool InSheet(int row, int column);
 // A "A1", "$B$7", "AB12" reference to row and column; false when it is none.
 bool ParseCellReference(QStringView text, int &row, int &column);
+bool ParseCellReference(std::string_view text, int &row, int &column);
 // "Sheet1!$A$1:$C$9", "'My sheet'!A1", "A1:B2" to a sheet name (may be empty) and range.
 bool ParseAreaReference(QStringView text, QString &sheet, TCellRange &range);

@@ -3,6 +3,9 @@
 #include "platform/sheet/CompoundFile.h"
 #include "platform/rtl/SysUtils.h"
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 #include <QHash>
 #include <QtEndian>
 #include <cstring>
@@ -39,6 +42,21 @@ double F64(const char *p)
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
+}
+
+// The text Excel shows for an error value; an unknown code still reads as an error, never as empty.
+QString ErrorText(quint8 code)
+{
+    switch (code) {
+    case 0x00: return QStringLiteral("#NULL!");
+    case 0x07: return QStringLiteral("#DIV/0!");
+    case 0x0F: return QStringLiteral("#VALUE!");
+    case 0x17: return QStringLiteral("#REF!");
+    case 0x1D: return QStringLiteral("#NAME?");
+    case 0x24: return QStringLiteral("#NUM!");
+    case 0x2A: return QStringLiteral("#N/A");
+    default: return QStringLiteral("#ERROR!");
+    }
 }
 
 double RkValue(quint32 rk)
@@ -244,7 +262,7 @@ QString TXlsReader::Text8(const char *data, qsizetype length) const
     return text;
 }
 
-TXlsReader::TXlsReader(const QString &path)
+TXlsReader::TXlsReader(const QString &path) : FSharedStrings(SharedStringBudget(QFileInfo(path).size()))
 {
     QFile file(path);
     if (!file.exists())
@@ -256,7 +274,7 @@ TXlsReader::TXlsReader(const QString &path)
     Load(file.readAll());
 }
 
-TXlsReader::TXlsReader(QByteArray file)
+TXlsReader::TXlsReader(QByteArray file) : FSharedStrings(SharedStringBudget(file.size()))
 {
     Load(std::move(file));
 }
@@ -294,8 +312,12 @@ void TXlsReader::ReadGlobals()
     struct TPendingName { TDefinedName Name; QByteArray Formula; };
     QVector<TPendingName> names;
 
-    while (records.Next(r) && r.Type != rtEof) {
+    bool ended = false;
+    while (!ended && records.Next(r)) {
         switch (r.Type) {
+        case rtEof:
+            ended = true;
+            break;
         case rtFilePass:
             Damaged("encrypted workbook");
         case rtCodePage:
@@ -353,7 +375,7 @@ void TXlsReader::ReadGlobals()
             d.Skip(4);
             const quint32 unique = d.U32();
             for (quint32 i = 0; i < unique && !d.AtEnd(); ++i)
-                FSharedStrings.append(d.UnicodeString(true));
+                FSharedStrings.Add(d.UnicodeString(true));
             break;
         }
         case rtSupBook:
@@ -395,6 +417,8 @@ void TXlsReader::ReadGlobals()
         }
     }
 
+    if (!ended)
+        Damaged("workbook globals without EOF");
     for (int format : xfFormats)
         FDateXf.append(IsDateFormat(format, formats.value(format)));
     for (TPendingName &pending : names) {
@@ -407,108 +431,204 @@ void TXlsReader::ReadGlobals()
     }
 }
 
-TSheetRows TXlsReader::ReadSheet(int sheetIndex)
+namespace {
+
+bool IsCellRecord(quint16 type)
 {
+    switch (type) {
+    case rtNumber: case rtRk: case rtMulRk: case rtLabelSst: case rtLabel: case rtRString: case rtBoolErr:
+    case rtFormula:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Rows of the sheet from its first pass: the cell records of each row, in the order written.
+class TXlsSheetCursor : public TSheetCursor {
+public:
+    TXlsSheetCursor(const TXlsReader &reader, std::shared_ptr<const TXlsReader::TSheetScan> scan)
+        : FReader(reader), FScan(std::move(scan))
+    {
+    }
+    bool NextRow(int &row, TSheetCells &cells) override
+    {
+        const QVector<TXlsReader::TCellRecord> &records = FScan->Records;
+        if (FNext >= records.size())
+            return false;
+        row = records[FNext].Row;
+        cells.clear();
+        for (; FNext < records.size() && records[FNext].Row == row; ++FNext)
+            FReader.ReadCellRecord(records[FNext].Offset, cells);
+        return true;
+    }
+
+private:
+    const TXlsReader &FReader;
+    std::shared_ptr<const TXlsReader::TSheetScan> FScan;
+    qsizetype FNext = 0;
+};
+
+} // namespace
+
+QVariant TXlsReader::NumberCell(int xf, double value) const
+{
+    if (!std::isfinite(value))
+        return FloatToStr(value);    // a damaged number is kept as its text, never as 0
+    return FDateXf.value(xf, false) ? DateCell(value, FDate1904) : QVariant(value);
+}
+
+int TXlsReader::ReadCellRecord(qsizetype offset, TSheetCells &cells) const
+{
+    TRecordReader records(FStream, offset);
+    TRecord r;
+    if (!records.Next(r) || !IsCellRecord(r.Type) || r.Length < 6)
+        return -1;
+    const int row = U16(r.Data);
+    const int column = U16(r.Data + 2);
+    const int xf = U16(r.Data + 4);
+    const qsizetype before = cells.size();
+    auto put = [&](int at, QVariant value) {
+        if (!InSheet(row, at))
+            Damaged("cell outside the sheet");
+        cells.append({ at, std::move(value) });
+    };
+    auto text = [&](const QString &value) {
+        if (value.size() > kMaxCellChars)
+            Damaged("cell text too long");
+        if (!value.isEmpty())
+            put(column, value);
+    };
+    auto continued = [&](const TRecord &first) {
+        TContinuedData d(first);
+        while (records.NextIsContinue()) {
+            TRecord more;
+            records.Next(more);
+            d.Append(more);
+        }
+        return d;
+    };
+    switch (r.Type) {
+    case rtNumber:
+        if (r.Has(14))
+            put(column, NumberCell(xf, F64(r.Data + 6)));
+        break;
+    case rtRk:
+        if (r.Has(10))
+            put(column, NumberCell(xf, RkValue(U32(r.Data + 6))));
+        break;
+    case rtMulRk:
+        for (int i = 0; i < (r.Length - 6) / 6; ++i) {
+            const char *p = r.Data + 4 + 6 * i;
+            put(column + i, NumberCell(U16(p), RkValue(U32(p + 2))));
+        }
+        break;
+    case rtLabelSst:
+        if (r.Has(10))
+            text(FSharedStrings.Text(U32(r.Data + 6)));
+        break;
+    case rtLabel:
+    case rtRString:
+        if (FBiff8) {
+            TContinuedData d = continued(r);
+            d.Skip(6);
+            text(d.UnicodeString(true));
+        } else if (r.Has(8)) {
+            text(Text8(r.Data + 8, qMin<int>(U16(r.Data + 6), r.Length - 8)));
+        }
+        break;
+    case rtBoolErr:
+        if (r.Has(8))
+            put(column, r.Data[7] == 0 ? QVariant(r.Data[6] != 0) : QVariant(ErrorText(quint8(r.Data[6]))));
+        break;
+    case rtFormula:
+        if (!r.Has(14))
+            break;
+        if (quint8(r.Data[12]) != 0xFF || quint8(r.Data[13]) != 0xFF) {
+            put(column, NumberCell(xf, F64(r.Data + 6)));
+        } else if (r.Data[6] == 1) {
+            put(column, r.Data[8] != 0);
+        } else if (r.Data[6] == 2) {
+            put(column, ErrorText(quint8(r.Data[8])));
+        } else if (r.Data[6] == 0) {
+            // the text result stands in the STRING record that follows the formula's own records
+            TRecord next;
+            while (records.Next(next) && next.Type != rtString && !IsCellRecord(next.Type) && next.Type != rtEof
+                   && next.Type != rtBof) {
+            }
+            if (next.Type != rtString)
+                break;
+            if (FBiff8)
+                text(continued(next).UnicodeString(true));
+            else if (next.Has(2))
+                text(Text8(next.Data + 2, qMin<int>(U16(next.Data), next.Length - 2)));
+        }
+        break;
+    default:
+        break;
+    }
+    return cells.size() > before ? row : -1;
+}
+
+// A sheet stream must end in its own EOF: one cut short would read as a shorter sheet.
+std::shared_ptr<const TXlsReader::TSheetScan> TXlsReader::Scan(int sheetIndex)
+{
+    const auto known = FScans.constFind(sheetIndex);
+    if (known != FScans.constEnd())
+        return *known;
     if (sheetIndex < 0 || sheetIndex >= FSheetOffsets.size())
         Damaged("no such sheet");
     TRecordReader records(FStream, FSheetOffsets[sheetIndex]);
     TRecord r;
     if (!records.Next(r) || r.Type != rtBof)
         Damaged("sheet without BOF");
-    TSheetRowsBuilder rows;
-    auto numberCell = [&](int row, int column, int xf, double value) {
-        rows.SetCell(row, column, FDateXf.value(xf, false) ? DateCell(value, FDate1904) : QVariant(value));
-    };
-    auto textCell = [&](int row, int column, const QString &text) {
-        if (!text.isEmpty())
-            rows.SetCell(row, column, text);
-    };
-    auto stringRecordText = [&](const TRecord &record) {
-        if (!FBiff8)
-            return record.Has(2) ? Text8(record.Data + 2, qMin<int>(U16(record.Data), record.Length - 2)) : QString();
-        TContinuedData d(record);
-        while (records.NextIsContinue()) {
-            TRecord more;
-            records.Next(more);
-            d.Append(more);
-        }
-        return d.UnicodeString(true);
-    };
-    int depth = 0;
-    int pendingRow = -1;    // a formula whose text result is in the STRING record that follows
-    int pendingColumn = -1;
-    while (records.Next(r)) {
+    auto made = std::make_shared<TSheetScan>();
+    TSheetScan &scan = *made;
+    scan.Used = { kMaxSheetRows, kMaxSheetColumns, -1, -1 };
+    bool sorted = true;
+    int depth = 0;    // an embedded chart's records stand between BOF and EOF of their own
+    bool ended = false;
+    TSheetCells cells;
+    qsizetype offset = FSheetOffsets[sheetIndex] + 4 + r.Length;
+    while (!ended && records.Next(r)) {
+        const qsizetype at = offset;
+        offset += 4 + r.Length;
         if (r.Type == rtBof) {
-            ++depth;      // an embedded chart's records
-            continue;
-        }
-        if (r.Type == rtEof) {
-            if (depth-- == 0)
-                break;
-            continue;
-        }
-        if (r.Type == rtString) {
-            if (depth == 0 && pendingRow >= 0)
-                textCell(pendingRow, pendingColumn, stringRecordText(r));
-            pendingRow = -1;
-            continue;
-        }
-        if (depth > 0 || r.Length < 6)
-            continue;
-        const int row = U16(r.Data);
-        const int column = U16(r.Data + 2);
-        const int xf = U16(r.Data + 4);
-        switch (r.Type) {
-        case rtNumber:
-            if (r.Has(14))
-                numberCell(row, column, xf, F64(r.Data + 6));
-            break;
-        case rtRk:
-            if (r.Has(10))
-                numberCell(row, column, xf, RkValue(U32(r.Data + 6)));
-            break;
-        case rtMulRk: {
-            const int count = (r.Length - 6) / 6;
-            for (int i = 0; i < count; ++i) {
-                const char *p = r.Data + 4 + 6 * i;
-                numberCell(row, column + i, U16(p), RkValue(U32(p + 2)));
+            ++depth;
+        } else if (r.Type == rtEof) {
+            ended = depth-- == 0;
+        } else if (depth == 0 && IsCellRecord(r.Type)) {
+            cells.clear();
+            const int row = ReadCellRecord(at, cells);
+            if (row < 0)
+                continue;
+            sorted = sorted && (scan.Records.isEmpty() || scan.Records.last().Row <= row);
+            scan.Records.append({ row, quint32(at) });
+            TCellRange &used = scan.Used;
+            used.Top = qMin(used.Top, row);
+            used.Bottom = qMax(used.Bottom, row);
+            for (const TSheetCell &cell : std::as_const(cells)) {
+                used.Left = qMin(used.Left, cell.Column);
+                used.Right = qMax(used.Right, cell.Column);
             }
-            break;
-        }
-        case rtLabelSst:
-            if (r.Has(10))
-                textCell(row, column, FSharedStrings.value(qsizetype(U32(r.Data + 6))));
-            break;
-        case rtLabel:
-        case rtRString:
-            if (FBiff8) {
-                TContinuedData d(r);
-                d.Skip(6);
-                textCell(row, column, d.UnicodeString(true));
-            } else if (r.Has(8)) {
-                textCell(row, column, Text8(r.Data + 8, qMin<int>(U16(r.Data + 6), r.Length - 8)));
-            }
-            break;
-        case rtBoolErr:
-            if (r.Has(8) && r.Data[7] == 0)
-                rows.SetCell(row, column, r.Data[6] != 0);
-            break;
-        case rtFormula:
-            pendingRow = -1;
-            if (!r.Has(14))
-                break;
-            if (quint8(r.Data[12]) != 0xFF || quint8(r.Data[13]) != 0xFF) {
-                numberCell(row, column, xf, F64(r.Data + 6));
-            } else if (r.Data[6] == 0) {
-                pendingRow = row;
-                pendingColumn = column;
-            } else if (r.Data[6] == 1) {
-                rows.SetCell(row, column, r.Data[8] != 0);
-            }
-            break;
-        default:
-            break;
         }
     }
-    return rows.Take();
+    if (!ended)
+        Damaged("sheet without EOF");
+    if (!sorted)
+        std::stable_sort(scan.Records.begin(), scan.Records.end(),
+                         [](const TCellRecord &a, const TCellRecord &b) { return a.Row < b.Row; });
+    scan.Records.squeeze();
+    FScans.insert(sheetIndex, made);
+    return made;
+}
+
+TCellRange TXlsReader::UsedRange(int sheetIndex)
+{
+    return Scan(sheetIndex)->Used;
+}
+
+std::unique_ptr<TSheetCursor> TXlsReader::OpenSheet(int sheetIndex)
+{
+    return std::make_unique<TXlsSheetCursor>(*this, Scan(sheetIndex));
 }

@@ -1,106 +1,59 @@
 #include "platform/sheet/XlsxReader.h"
 #include "platform/sheet/CellValues.h"
+#include "platform/sheet/XmlPart.h"
 #include "platform/rtl/SysUtils.h"
 #include <QDir>
-#include <QFile>
-#include <QXmlStreamReader>
-#include <algorithm>
+#include <QFileInfo>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <deque>
+#include <functional>
 #include <zip.h>
 
 namespace {
 
-constexpr qint64 kMaxPartBytes = qint64(512) * 1024 * 1024;
-constexpr qint64 kReadChunk = 256 * 1024;
+// An escape (_xHHHH_) is the longest that one character of a cell is written.
+constexpr qint64 kMaxCellTextBytes = qint64(kMaxCellChars) * 7;
+constexpr int kMaxNameChars = 32767;
 
 [[noreturn]] void Malformed(const QString &what)
 {
     throw Exception(QStringLiteral("External table is not in the expected format (%1).").arg(what));
 }
 
-// One part of the package, fed to the XML reader as it is inflated.
-class TPartStream {
-public:
-    TPartStream(zip *archive, const QString &part) : FPart(part)
-    {
-        const QByteArray name = part.toUtf8();
-        const zip_int64_t index = zip_name_locate(archive, name.constData(), ZIP_FL_NOCASE);
-        if (index < 0)
-            Malformed(QStringLiteral("missing part %1").arg(part));
-        FFile = zip_fopen_index(archive, zip_uint64_t(index), 0);
-        if (!FFile)
-            Malformed(QStringLiteral("unreadable part %1").arg(part));
-        FChunk.resize(kReadChunk);
-    }
-    ~TPartStream() { zip_fclose(FFile); }
-    TPartStream(const TPartStream &) = delete;
-    TPartStream &operator=(const TPartStream &) = delete;
+QString Utf8Text(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-    // The next token; false at the end of the document.
-    bool ReadNext()
-    {
-        for (;;) {
-            const QXmlStreamReader::TokenType token = FXml.readNext();
-            if (token == QXmlStreamReader::EndDocument)
-                return false;
-            if (token != QXmlStreamReader::Invalid)
-                return true;
-            if (FXml.error() != QXmlStreamReader::PrematureEndOfDocumentError || FAtEnd)
-                Malformed(FPart + QStringLiteral(": ") + FXml.errorString());
-            Feed();
-        }
-    }
-    QXmlStreamReader &Xml() { return FXml; }
+bool IsTrue(std::string_view value) { return value == "1" || value == "true"; }
 
-private:
-    void Feed()
-    {
-        const zip_int64_t got = zip_fread(FFile, FChunk.data(), zip_uint64_t(FChunk.size()));
-        if (got < 0)
-            Malformed(QStringLiteral("damaged part %1").arg(FPart));
-        FTotal += got;
-        if (FTotal > kMaxPartBytes)
-            Malformed(QStringLiteral("part %1 too large").arg(FPart));
-        if (got == 0)
-            FAtEnd = true;
-        FXml.addData(QByteArray(FChunk.constData(), qsizetype(got)));
-    }
-
-    QString FPart;
-    zip_file_t *FFile = nullptr;
-    QXmlStreamReader FXml;
-    QByteArray FChunk;
-    qint64 FTotal = 0;
-    bool FAtEnd = false;
-};
-
-bool IsElement(QXmlStreamReader &xml, QStringView name)
+bool ToInt(std::string_view text, int &value)
 {
-    return xml.isStartElement() && xml.name() == name;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-bool IsEnd(QXmlStreamReader &xml, QStringView name)
+std::string_view TrimmedAscii(std::string_view text)
 {
-    return xml.isEndElement() && xml.name() == name;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
-QStringView Attribute(const QXmlStreamAttributes &attributes, const char *name)
+// The xsd:double forms a writer puts in a cell, finite only: infinities, NaN, hexadecimal and
+// numbers past the double's range are no number.
+bool ToFiniteDouble(std::string_view text, double &value)
 {
-    return attributes.value(QLatin1StringView(name));
-}
-
-bool AttributeIsTrue(QStringView value)
-{
-    return value == u"1" || value == u"true";
-}
-
-// The r:id attribute, whichever relationships namespace (transitional or strict) the writer used.
-QString RelationshipId(const QXmlStreamAttributes &attributes)
-{
-    for (const QXmlStreamAttribute &a : attributes)
-        if (a.name() == u"id" && !a.namespaceUri().isEmpty())
-            return a.value().toString();
-    return QString();
+    text = TrimmedAscii(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    const size_t first = !text.empty() && text.front() == '-' ? 1 : 0;
+    if (text.size() <= first || !(std::isdigit(uchar(text[first])) || text[first] == '.'))
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
 int HexDigit(QChar c)
@@ -111,6 +64,16 @@ int HexDigit(QChar c)
     if (lower >= 'a' && lower <= 'f')
         return lower.unicode() - 'a' + 10;
     return -1;
+}
+
+bool IsEscapeAt(std::string_view text, size_t i)
+{
+    if (i + 6 >= text.size() || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_')
+        return false;
+    for (size_t k = i + 2; k < i + 6; ++k)
+        if (!std::isxdigit(uchar(text[k])))
+            return false;
+    return true;
 }
 
 // Characters that XML cannot carry are written as _xHHHH_.
@@ -140,6 +103,167 @@ QString DecodeEscapes(QString text)
     return out;
 }
 
+QString DecodedText(std::string_view utf8)
+{
+    return DecodeEscapes(Utf8Text(utf8));
+}
+
+// The characters of a cell's text as the workbook counts them: an escape counts as one.
+qint64 TextChars(std::string_view utf8)
+{
+    qint64 chars = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (IsEscapeAt(utf8, i)) {
+            i += 6;
+            ++chars;
+        } else if ((uchar(utf8[i]) & 0xC0) != 0x80) {
+            ++chars;
+        }
+    }
+    return chars;
+}
+
+// Text gathered from character data, refused as soon as no cell could hold it.
+class TCellText {
+public:
+    void Clear() { FText.clear(); }
+    void Append(std::string_view text)
+    {
+        if (qint64(FText.size() + text.size()) > kMaxCellTextBytes)
+            Malformed(QStringLiteral("a cell of more than %1 characters").arg(kMaxCellChars));
+        FText.append(text);
+    }
+    // Raises when the whole text is longer than a cell holds.
+    std::string_view Checked() const
+    {
+        if (qint64(FText.size()) > kMaxCellChars && TextChars(FText) > kMaxCellChars)
+            Malformed(QStringLiteral("a cell of more than %1 characters").arg(kMaxCellChars));
+        return FText;
+    }
+    bool Empty() const { return FText.empty(); }
+
+private:
+    std::string FText;
+};
+
+// A <si> or <is> item: its <t> texts, phonetic runs left out.
+class TStringItem {
+public:
+    void Begin()
+    {
+        FText.Clear();
+        FPhoneticDepth = 0;
+        FInText = false;
+    }
+    void Start(std::string_view name)
+    {
+        if (name == "rPh")
+            ++FPhoneticDepth;
+        else if (name == "t" && FPhoneticDepth == 0)
+            FInText = true;
+    }
+    void End(std::string_view name)
+    {
+        if (name == "rPh")
+            --FPhoneticDepth;
+        else if (name == "t")
+            FInText = false;
+    }
+    void Text(std::string_view text)
+    {
+        if (FInText)
+            FText.Append(text);
+    }
+    std::string_view Checked() const { return FText.Checked(); }
+
+private:
+    TCellText FText;
+    int FPhoneticDepth = 0;
+    bool FInText = false;
+};
+
+// The <si> items of the shared strings part, in order, into the pool.
+class TSharedStringsXml : public TXmlHandler {
+public:
+    explicit TSharedStringsXml(TStringPool &strings) : FStrings(strings) {}
+    void StartElement(std::string_view name, TXmlAttributes) override
+    {
+        if (FInItem) {
+            FItem.Start(name);
+        } else if (name == "si") {
+            FInItem = true;
+            FItem.Begin();
+        }
+    }
+    void EndElement(std::string_view name) override
+    {
+        if (!FInItem)
+            return;
+        if (name != "si") {
+            FItem.End(name);
+            return;
+        }
+        FInItem = false;
+        const std::string_view text = FItem.Checked();
+        if (text.find("_x") == std::string_view::npos)
+            FStrings.Add(text);
+        else
+            FStrings.Add(DecodedText(text));
+    }
+    void Text(std::string_view text) override
+    {
+        if (FInItem)
+            FItem.Text(text);
+    }
+
+private:
+    TStringPool &FStrings;
+    TStringItem FItem;
+    bool FInItem = false;
+};
+
+// A handler of plain callbacks, for the small parts.
+class TElements : public TXmlHandler {
+public:
+    std::function<void(std::string_view, TXmlAttributes)> OnStart;
+    std::function<void(std::string_view)> OnEnd;
+    std::function<void(std::string_view)> OnText;
+    void StartElement(std::string_view name, TXmlAttributes attributes) override
+    {
+        if (OnStart)
+            OnStart(name, attributes);
+    }
+    void EndElement(std::string_view name) override
+    {
+        if (OnEnd)
+            OnEnd(name);
+    }
+    void Text(std::string_view text) override
+    {
+        if (OnText)
+            OnText(text);
+    }
+};
+
+void ReadPart(zip *archive, const QString &part, TXmlHandler &handler)
+{
+    TXmlPart(archive, part, handler).ReadAll();
+}
+
+QString AttributeText(TXmlAttributes attributes, std::string_view name)
+{
+    return Utf8Text(AttributeValue(attributes, name));
+}
+
+// The r:id attribute, whichever relationships namespace (transitional or strict) the writer used.
+QString RelationshipId(TXmlAttributes attributes)
+{
+    for (const TXmlAttribute &a : attributes)
+        if (a.Name == "id" && a.Prefixed)
+            return Utf8Text(a.Value);
+    return QString();
+}
+
 QString FolderOf(const QString &part)
 {
     const qsizetype slash = part.lastIndexOf('/');
@@ -165,57 +289,265 @@ bool TypeIs(const QString &relationshipType, QStringView kind)
     return relationshipType.endsWith(u'/' + kind.toString());
 }
 
-// A <si> or <is> item: its <t> texts, phonetic runs left out.
-QString ReadStringItem(TPartStream &stream, QStringView itemElement)
+enum class TCellType { Number, Shared, Text, Inline, Boolean, Date, Error };
+
+TCellType CellTypeOf(std::string_view t)
 {
-    QXmlStreamReader &xml = stream.Xml();
-    QString text;
-    bool inText = false;
-    int phoneticDepth = 0;
-    while (stream.ReadNext()) {
-        if (xml.isStartElement()) {
-            if (xml.name() == u"rPh")
-                ++phoneticDepth;
-            else if (xml.name() == u"t" && phoneticDepth == 0)
-                inText = true;
-        } else if (xml.isEndElement()) {
-            if (xml.name() == itemElement)
-                break;
-            if (xml.name() == u"rPh")
-                --phoneticDepth;
-            else if (xml.name() == u"t")
-                inText = false;
-        } else if (xml.isCharacters() && inText) {
-            if (text.isEmpty())
-                text = xml.text().toString();   // most items are one run of text: no spare capacity
-            else
-                text += xml.text();
-        }
-    }
-    text.squeeze();
-    return DecodeEscapes(text);
+    if (t.empty() || t == "n")
+        return TCellType::Number;
+    if (t == "s")
+        return TCellType::Shared;
+    if (t == "str")
+        return TCellType::Text;
+    if (t == "inlineStr")
+        return TCellType::Inline;
+    if (t == "b")
+        return TCellType::Boolean;
+    if (t == "d")
+        return TCellType::Date;
+    return TCellType::Error;
 }
 
-// The cells that name shared strings, until the strings are read: string index, row and column
-// packed so that sorting puts the cells in the order of the strings. A cell is let go as soon as
-// it has its string, to make room for the strings that follow.
-class TSharedStringCells {
+// One cell as written: where it stands, its type and style, and its text.
+struct TRawCell {
+    int Row = -1;
+    int Column = -1;
+    int Style = 0;
+    TCellType Type = TCellType::Number;
+    std::string_view Value;    // the <v> text
+    std::string_view Inline;   // the <is> text
+};
+
+// The sheet part's cells in the order written, for both passes alike: every fault is found by the
+// first, so the second reads what the first has checked. Cells come to Take only when they hold a
+// value (a shared string that is empty or missing holds none).
+class TSheetXml : public TXmlHandler {
 public:
-    void Add(int index, int row, int column)
+    explicit TSheetXml(const TStringPool &strings) : FStrings(strings) {}
+
+    void StartElement(std::string_view name, TXmlAttributes attributes) override
     {
-        FCells.push_back(quint64(index) << 34 | quint64(row) << 14 | quint64(column));
+        if (FInInline)
+            FInline.Start(name);
+        else if (name == "c")
+            StartCell(attributes);
+        else if (name == "v")
+            FInValue = FInCell;
+        else if (name == "is")
+            StartInline();
+        else if (name == "row")
+            StartRow(attributes);
     }
-    void SortByString() { std::sort(FCells.begin(), FCells.end()); }
-    // The string's text into each cell that names it, the strings being taken in order.
-    void Fill(int index, const QString &text, TSheetRowsBuilder &rows)
+    void EndElement(std::string_view name) override
     {
-        for (; !FCells.empty() && int(FCells.front() >> 34) == index; FCells.pop_front())
-            if (!text.isEmpty())
-                rows.SetCell(int(FCells.front() >> 14 & 0xFFFFF), int(FCells.front() & 0x3FFF), text);
+        if (FInInline) {
+            if (name == "is")
+                FInInline = false;
+            else
+                FInline.End(name);
+        } else if (name == "c") {
+            if (FInCell)
+                EndCell();
+            FInCell = false;
+        } else if (name == "v") {
+            FInValue = false;
+        }
+    }
+    void Text(std::string_view text) override
+    {
+        if (FInInline)
+            FInline.Text(text);
+        else if (FInValue)
+            FValue.Append(text);
+    }
+
+protected:
+    virtual void Take(const TRawCell &cell, qint64 sharedIndex) = 0;
+    const TStringPool &FStrings;
+
+private:
+    void StartRow(TXmlAttributes attributes)
+    {
+        const std::string_view number = AttributeValue(attributes, "r");
+        int row = FRow + 2;
+        if (!number.empty() && !ToInt(number, row))
+            Malformed(QStringLiteral("bad row number"));
+        if (row < 1 || row > kMaxSheetRows)
+            Malformed(QStringLiteral("row %1 outside the sheet").arg(row));
+        FRow = row - 1;
+        FColumn = -1;
+    }
+    void StartInline()
+    {
+        FInInline = FInCell;
+        FInline.Begin();
+    }
+    void StartCell(TXmlAttributes attributes)
+    {
+        std::string_view reference, style, type;
+        for (const TXmlAttribute &a : attributes) {
+            if (a.Name.size() != 1)
+                continue;
+            if (a.Name[0] == 'r')
+                reference = a.Value;
+            else if (a.Name[0] == 's')
+                style = a.Value;
+            else if (a.Name[0] == 't')
+                type = a.Value;
+        }
+        if (reference.empty()) {
+            ++FColumn;
+        } else if (!ParseCellReference(reference, FRow, FColumn)) {
+            Malformed(QStringLiteral("bad cell reference"));
+        }
+        if (!InSheet(FRow, FColumn))
+            Malformed(QStringLiteral("a cell outside the sheet"));
+        FCell = TRawCell();
+        FCell.Row = FRow;
+        FCell.Column = FColumn;
+        if (!ToInt(style, FCell.Style))
+            FCell.Style = 0;
+        FCell.Type = CellTypeOf(type);
+        FValue.Clear();
+        FInline.Begin();
+        FInCell = true;
+    }
+    void EndCell()
+    {
+        FCell.Value = FValue.Checked();
+        FCell.Inline = FInline.Checked();
+        qint64 sharedIndex = -1;
+        qint64 bytes = 0;
+        switch (FCell.Type) {
+        case TCellType::Shared:
+            sharedIndex = SharedIndex(FCell.Value);
+            bytes = qint64(FStrings.Utf8(sharedIndex).size());
+            break;
+        case TCellType::Inline:
+            bytes = qint64(FCell.Inline.size());
+            break;
+        case TCellType::Number:
+            FCell.Value = TrimmedAscii(FCell.Value);
+            bytes = qint64(FCell.Value.size());
+            break;
+        case TCellType::Text: case TCellType::Boolean: case TCellType::Date: case TCellType::Error:
+            bytes = qint64(FCell.Value.size());
+            break;
+        }
+        if (bytes == 0)
+            return;
+        if (FCell.Row < FLastRow)
+            Malformed(QStringLiteral("rows out of order"));
+        FRowBytes = FCell.Row == FLastRow ? FRowBytes + bytes : bytes;
+        FLastRow = FCell.Row;
+        if (FRowBytes > kMaxRowTextBytes)
+            Malformed(QStringLiteral("row %1 holds more text than can be read").arg(FCell.Row + 1));
+        Take(FCell, sharedIndex);
+    }
+    qint64 SharedIndex(std::string_view text) const
+    {
+        int index = -1;
+        return ToInt(TrimmedAscii(text), index) && index >= 0 && index < FStrings.Count() ? index : -1;
+    }
+
+    TRawCell FCell;
+    TCellText FValue;
+    TStringItem FInline;
+    int FRow = -1;
+    int FColumn = -1;
+    int FLastRow = -1;
+    qint64 FRowBytes = 0;
+    bool FInCell = false;
+    bool FInValue = false;
+    bool FInInline = false;
+};
+
+class TUsedRangeScan : public TSheetXml {
+public:
+    using TSheetXml::TSheetXml;
+    TCellRange Used{ kMaxSheetRows, kMaxSheetColumns, -1, -1 };
+
+protected:
+    void Take(const TRawCell &cell, qint64) override
+    {
+        Used.Top = qMin(Used.Top, cell.Row);
+        Used.Bottom = cell.Row;
+        Used.Left = qMin(Used.Left, cell.Column);
+        Used.Right = qMax(Used.Right, cell.Column);
+    }
+};
+
+// The second pass: the part is parsed a piece at a time as rows are asked for, so only the rows
+// of one piece are ever held.
+class TXlsxSheetCursor : public TSheetCursor, private TSheetXml {
+public:
+    TXlsxSheetCursor(TXlsxReader &reader, zip *archive, const QString &part)
+        : TSheetXml(reader.SharedStrings()), FReader(reader), FPart(archive, part, *this)
+    {
+    }
+    bool NextRow(int &row, TSheetCells &cells) override
+    {
+        while (FRows.empty() && FPart.ReadMore()) {
+        }
+        if (FRows.empty() && !FBuilding.isEmpty()) {
+            FRows.emplace_back(FBuildingRow, std::move(FBuilding));
+            FBuilding.clear();
+        }
+        if (FRows.empty())
+            return false;
+        row = FRows.front().first;
+        cells = std::move(FRows.front().second);
+        FRows.pop_front();
+        return true;
     }
 
 private:
-    std::deque<quint64> FCells;
+    void Take(const TRawCell &cell, qint64 sharedIndex) override
+    {
+        if (cell.Row != FBuildingRow && !FBuilding.isEmpty()) {
+            FRows.emplace_back(FBuildingRow, std::move(FBuilding));
+            FBuilding.clear();
+        }
+        if (FBuilding.isEmpty())
+            FBuilding.reserve(FLastWidth);
+        FBuildingRow = cell.Row;
+        FLastWidth = qMax(FLastWidth, int(FBuilding.size()) + 1);
+        FBuilding.append({ cell.Column, Value(cell, sharedIndex) });
+    }
+    QVariant Value(const TRawCell &cell, qint64 sharedIndex) const
+    {
+        switch (cell.Type) {
+        case TCellType::Shared:
+            return FStrings.Text(sharedIndex);
+        case TCellType::Inline:
+            return DecodedText(cell.Inline);
+        case TCellType::Text:
+        case TCellType::Error:   // "#DIV/0!" and the like: never read as an empty cell, so never as 0
+            return DecodedText(cell.Value);
+        case TCellType::Boolean:
+            return IsTrue(cell.Value);
+        case TCellType::Date: {
+            const QString text = Utf8Text(cell.Value);
+            const QVariant date = IsoDateCell(text);
+            return date.isValid() ? date : QVariant(text);
+        }
+        case TCellType::Number:
+            break;
+        }
+        double number = 0;
+        if (!ToFiniteDouble(cell.Value, number))
+            return Utf8Text(cell.Value);    // a damaged number is kept as written, never as 0
+        if (FReader.IsDateStyle(cell.Style))
+            return DateCell(number, FReader.Date1904());
+        return number;
+    }
+
+    TXlsxReader &FReader;
+    TXmlPart FPart;
+    std::deque<std::pair<int, TSheetCells>> FRows;
+    TSheetCells FBuilding;
+    int FBuildingRow = -1;
+    int FLastWidth = 0;    // rows tend to hold as many values as the one before
 };
 
 } // namespace
@@ -224,6 +556,7 @@ TXlsxReader::TXlsxReader(const QString &path)
 {
     if (!QFile::exists(path))
         throw Exception(QStringLiteral("Could not find file '%1'.").arg(path));
+    FFileBytes = QFileInfo(path).size();
     int error = 0;
     FZip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
     if (!FZip)
@@ -244,35 +577,15 @@ TXlsxReader::~TXlsxReader()
 QHash<QString, TXlsxReader::TRelationship> TXlsxReader::ReadRelationships(const QString &part)
 {
     QHash<QString, TRelationship> relationships;
-    TPartStream stream(FZip, RelationshipsPartOf(part));
-    QXmlStreamReader &xml = stream.Xml();
-    while (stream.ReadNext()) {
-        if (!IsElement(xml, u"Relationship"))
-            continue;
-        const QXmlStreamAttributes a = xml.attributes();
-        if (Attribute(a, "TargetMode") == u"External")
-            continue;
-        const QString target = ResolveTarget(part, Attribute(a, "Target").toString());
-        relationships.insert(Attribute(a, "Id").toString(), { Attribute(a, "Type").toString(), target });
-    }
+    TElements handler;
+    handler.OnStart = [&](std::string_view name, TXmlAttributes a) {
+        if (name != "Relationship" || AttributeValue(a, "TargetMode") == "External")
+            return;
+        const QString target = ResolveTarget(part, AttributeText(a, "Target"));
+        relationships.insert(AttributeText(a, "Id"), { AttributeText(a, "Type"), target });
+    };
+    ReadPart(FZip, RelationshipsPartOf(part), handler);
     return relationships;
-}
-
-TXlsxReader::TCellType TXlsxReader::CellTypeOf(QStringView t)
-{
-    if (t.isEmpty() || t == u"n")
-        return TCellType::Number;
-    if (t == u"s")
-        return TCellType::Shared;
-    if (t == u"str")
-        return TCellType::Text;
-    if (t == u"inlineStr")
-        return TCellType::Inline;
-    if (t == u"b")
-        return TCellType::Boolean;
-    if (t == u"d")
-        return TCellType::Date;
-    return TCellType::Error;
 }
 
 QString TXlsxReader::OfficeDocumentPart()
@@ -290,40 +603,44 @@ void TXlsxReader::ReadWorkbook(const QString &part)
     QVector<int> sheetOfPosition;   // <sheets> position to our sheet index; -1 for a chart sheet
     QVector<TDefinedName> names;
     QStringList nameTargets;
-    {
-        TPartStream stream(FZip, part);
-        QXmlStreamReader &xml = stream.Xml();
-        while (stream.ReadNext()) {
-            if (IsElement(xml, u"workbookPr")) {
-                FDate1904 = AttributeIsTrue(Attribute(xml.attributes(), "date1904"));
-            } else if (IsElement(xml, u"sheet")) {
-                const QXmlStreamAttributes a = xml.attributes();
-                const TRelationship r = relationships.value(RelationshipId(a));
-                if (TypeIs(r.Type, u"worksheet")) {
-                    sheetOfPosition.append(FSheets.size());
-                    FSheets.append(TSheetInfo{ Attribute(a, "name").toString() });
-                    FSheetParts.append(r.Target);
-                } else {
-                    sheetOfPosition.append(-1);
-                }
-            } else if (IsElement(xml, u"definedName")) {
-                const QXmlStreamAttributes a = xml.attributes();
-                TDefinedName name;
-                name.Name = Attribute(a, "name").toString();
-                name.Hidden = AttributeIsTrue(Attribute(a, "hidden"));
-                bool local = false;
-                name.LocalSheet = Attribute(a, "localSheetId").toInt(&local);
-                if (!local)
-                    name.LocalSheet = -1;
-                QString text;
-                while (stream.ReadNext() && !IsEnd(xml, u"definedName"))
-                    if (xml.isCharacters())
-                        text += xml.text();
-                names.append(name);
-                nameTargets.append(text);
+    bool inName = false;
+    TElements handler;
+    handler.OnStart = [&](std::string_view name, TXmlAttributes a) {
+        if (name == "workbookPr") {
+            FDate1904 = IsTrue(AttributeValue(a, "date1904"));
+        } else if (name == "sheet") {
+            const TRelationship r = relationships.value(RelationshipId(a));
+            if (TypeIs(r.Type, u"worksheet")) {
+                sheetOfPosition.append(FSheets.size());
+                FSheets.append(TSheetInfo{ AttributeText(a, "name") });
+                FSheetParts.append(r.Target);
+            } else {
+                sheetOfPosition.append(-1);
             }
+        } else if (name == "definedName") {
+            TDefinedName defined;
+            defined.Name = AttributeText(a, "name");
+            defined.Hidden = IsTrue(AttributeValue(a, "hidden"));
+            if (!ToInt(AttributeValue(a, "localSheetId"), defined.LocalSheet))
+                defined.LocalSheet = -1;
+            names.append(defined);
+            nameTargets.append(QString());
+            inName = true;
         }
-    }
+    };
+    handler.OnEnd = [&](std::string_view name) {
+        if (name == "definedName")
+            inName = false;
+    };
+    handler.OnText = [&](std::string_view text) {
+        if (!inName)
+            return;
+        nameTargets.last() += Utf8Text(text);
+        if (nameTargets.last().size() > kMaxNameChars)
+            Malformed(QStringLiteral("a defined name too long"));
+    };
+    ReadPart(FZip, part, handler);
+
     const QString builtInPrefix = QStringLiteral("_xlnm.");
     for (qsizetype i = 0; i < names.size(); ++i) {
         TDefinedName name = names[i];
@@ -351,179 +668,59 @@ void TXlsxReader::ReadWorkbook(const QString &part)
 void TXlsxReader::ReadStyles(const QString &part)
 {
     QHash<int, QString> formatCodes;
-    TPartStream stream(FZip, part);
-    QXmlStreamReader &xml = stream.Xml();
     bool inCellXfs = false;
-    while (stream.ReadNext()) {
-        if (IsElement(xml, u"numFmt")) {
-            const QXmlStreamAttributes a = xml.attributes();
-            formatCodes.insert(Attribute(a, "numFmtId").toInt(), Attribute(a, "formatCode").toString());
-        } else if (IsElement(xml, u"cellXfs")) {
+    TElements handler;
+    handler.OnStart = [&](std::string_view name, TXmlAttributes a) {
+        int id = 0;
+        if ((name == "numFmt" || name == "xf") && !ToInt(AttributeValue(a, "numFmtId"), id))
+            id = 0;
+        if (name == "numFmt") {
+            formatCodes.insert(id, AttributeText(a, "formatCode"));
+        } else if (name == "cellXfs") {
             inCellXfs = true;
-        } else if (IsEnd(xml, u"cellXfs")) {
-            inCellXfs = false;
-        } else if (inCellXfs && IsElement(xml, u"xf")) {
-            const int id = Attribute(xml.attributes(), "numFmtId").toInt();
+        } else if (inCellXfs && name == "xf") {
             FDateStyles.append(IsDateFormat(id, formatCodes.value(id)));
         }
-    }
-}
-
-void TXlsxReader::ReadSharedStrings(const std::function<void(int index, const QString &text)> &take)
-{
-    if (FSharedStringsPart.isEmpty())
-        return;
-    TPartStream stream(FZip, FSharedStringsPart);
-    QXmlStreamReader &xml = stream.Xml();
-    int count = 0;
-    while (stream.ReadNext()) {
-        if (!IsElement(xml, u"si"))
-            continue;
-        if (count >= kMaxTableCells)
-            Malformed(QStringLiteral("too many shared strings"));
-        take(count++, ReadStringItem(stream, u"si"));
-    }
-}
-
-QVariant TXlsxReader::CellValue(TCellType type, int style, const QString &value, const QString &inlineText) const
-{
-    switch (type) {
-    case TCellType::Shared:   // handed to the reader's caller by index
-        return QVariant();
-    case TCellType::Inline:
-        return inlineText.isEmpty() ? QVariant() : QVariant(inlineText);
-    case TCellType::Text:
-        return value.isEmpty() ? QVariant() : QVariant(DecodeEscapes(value));
-    case TCellType::Boolean:
-        return value.isEmpty() ? QVariant() : QVariant(AttributeIsTrue(value));
-    case TCellType::Error:
-        return QVariant();
-    case TCellType::Date: {
-        const QVariant date = IsoDateCell(value);
-        return date.isValid() || value.isEmpty() ? date : QVariant(value);
-    }
-    case TCellType::Number:
-        break;
-    }
-    double number = 0;
-    if (!TryCTextToDouble(value, number))
-        return QVariant();
-    if (FDateStyles.value(style, false))
-        return DateCell(number, FDate1904);
-    return number;
-}
-
-// The strings are read after the sheet, straight into the cells that name them, so that they are
-// never all held at once beside the rows. Cells out of order may write one place twice, the last
-// one winning, and a cell outside the sheet is refused only when its string is not empty: those
-// sheets take the strings from a list as the cells come, and fail where they failed before.
-TSheetRows TXlsxReader::ReadSheet(int sheetIndex)
-{
-    TSheetRowsBuilder rows;
-    TSharedStringCells pending;
-    bool outside = false;
-    bool inOrder = true;
-    try {
-        inOrder = ReadCells(sheetIndex, rows, [&](int index, int row, int column) {
-            if (TSheetRowsBuilder::InSheet(row, column)) {
-                pending.Add(index, row, column);
-                rows.Expect(column);
-            } else {
-                outside = true;
-            }
-        });
-    } catch (const Exception &) {
-        if (!outside)
-            throw;
-    }
-    if (!inOrder || outside) {
-        TSheetRowsBuilder again;
-        ReadSheetWithStringList(sheetIndex, again);
-        return again.Take();
-    }
-    pending.SortByString();
-    ReadSharedStrings([&](int index, const QString &text) { pending.Fill(index, text, rows); });
-    return rows.Take();
-}
-
-void TXlsxReader::ReadSheetWithStringList(int sheetIndex, TSheetRowsBuilder &rows)
-{
-    QStringList strings;
-    ReadSharedStrings([&](int, const QString &text) { strings.append(text); });
-    ReadCells(sheetIndex, rows, [&](int index, int row, int column) {
-        const QString text = strings.value(index);
-        if (!text.isEmpty())
-            rows.SetCell(row, column, text);
-    });
-}
-
-bool TXlsxReader::ReadCells(int sheetIndex, TSheetRowsBuilder &rows, const TSharedCellHandler &onShared)
-{
-    TPartStream stream(FZip, FSheetParts.value(sheetIndex));
-    QXmlStreamReader &xml = stream.Xml();
-    int row = -1;
-    int column = -1;
-    int style = 0;
-    TCellType type = TCellType::Number;
-    QString value;
-    QString inlineText;
-    bool inValue = false;
-    bool inOrder = true;
-    qint64 lastPlace = -1;
-    const auto placed = [&] {
-        const qint64 place = qint64(row) * kMaxSheetColumns + column;
-        inOrder = inOrder && place > lastPlace;
-        lastPlace = place;
     };
-    while (stream.ReadNext()) {
-        if (xml.isCharacters()) {
-            if (inValue)
-                value += xml.text();
-        } else if (xml.isStartElement()) {
-            const QStringView name = xml.name();
-            if (name == u"c") {
-                const QXmlStreamAttributes a = xml.attributes();
-                const QStringView reference = Attribute(a, "r");
-                int cellRow = row;
-                if (reference.isEmpty())
-                    ++column;
-                else if (ParseCellReference(reference, cellRow, column))
-                    row = cellRow;
-                else
-                    Malformed(QStringLiteral("bad cell reference"));
-                style = Attribute(a, "s").toInt();
-                type = CellTypeOf(Attribute(a, "t"));
-                value.truncate(0);     // keeps the capacity for the next cell
-                inlineText.truncate(0);
-            } else if (name == u"v") {
-                inValue = true;
-            } else if (name == u"is") {
-                inlineText = ReadStringItem(stream, u"is");
-            } else if (name == u"row") {
-                const QXmlStreamAttributes a = xml.attributes();
-                const QStringView number = Attribute(a, "r");
-                row = number.isEmpty() ? row + 1 : number.toInt() - 1;
-                column = -1;
-            }
-        } else if (xml.isEndElement()) {
-            const QStringView name = xml.name();
-            if (name == u"v") {
-                inValue = false;
-            } else if (name == u"c" && type == TCellType::Shared) {
-                bool ok = false;
-                const int index = value.toInt(&ok);
-                if (ok && index >= 0 && index < kMaxTableCells) {
-                    placed();
-                    onShared(index, row, column);
-                }
-            } else if (name == u"c") {
-                QVariant cell = CellValue(type, style, value, inlineText);
-                if (cell.isValid()) {
-                    placed();
-                    rows.SetCell(row, column, std::move(cell));
-                }
-            }
-        }
+    handler.OnEnd = [&](std::string_view name) {
+        if (name == "cellXfs")
+            inCellXfs = false;
+    };
+    ReadPart(FZip, part, handler);
+}
+
+const TStringPool &TXlsxReader::SharedStrings()
+{
+    if (FStrings)
+        return *FStrings;
+    auto strings = std::make_unique<TStringPool>(SharedStringBudget(FFileBytes));
+    if (!FSharedStringsPart.isEmpty()) {
+        TSharedStringsXml handler(*strings);
+        ReadPart(FZip, FSharedStringsPart, handler);
     }
-    return inOrder;
+    FStrings = std::move(strings);
+    return *FStrings;
+}
+
+QString TXlsxReader::SheetPart(int sheetIndex) const
+{
+    if (sheetIndex < 0 || sheetIndex >= FSheetParts.size())
+        Malformed(QStringLiteral("no such sheet"));
+    return FSheetParts[sheetIndex];
+}
+
+TCellRange TXlsxReader::UsedRange(int sheetIndex)
+{
+    const auto known = FUsedRanges.constFind(sheetIndex);
+    if (known != FUsedRanges.constEnd())
+        return *known;
+    TUsedRangeScan scan(SharedStrings());
+    ReadPart(FZip, SheetPart(sheetIndex), scan);
+    FUsedRanges.insert(sheetIndex, scan.Used);
+    return scan.Used;
+}
+
+std::unique_ptr<TSheetCursor> TXlsxReader::OpenSheet(int sheetIndex)
+{
+    return std::make_unique<TXlsxSheetCursor>(*this, FZip, SheetPart(sheetIndex));
 }

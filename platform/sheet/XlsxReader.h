@@ -1,8 +1,9 @@
 #pragma once
-// .xlsx workbooks: parts read from the zip one at a time, each streamed through the XML reader.
+// .xlsx workbooks: parts read from the zip one at a time, each streamed through our scanner; a sheet
+// is read twice, once for its extent and once row by row as its rows are asked for.
+#include "platform/sheet/StringPool.h"
 #include "platform/sheet/Workbook.h"
 #include <QHash>
-#include <functional>
 
 struct zip;
 
@@ -13,7 +14,13 @@ public:
     ~TXlsxReader() override;
     QVector<TSheetInfo> Sheets() const override { return FSheets; }
     QVector<TDefinedName> DefinedNames() const override { return FNames; }
-    TSheetRows ReadSheet(int sheetIndex) override;
+    TCellRange UsedRange(int sheetIndex) override;
+    std::unique_ptr<TSheetCursor> OpenSheet(int sheetIndex) override;
+
+    bool IsDateStyle(int style) const { return FDateStyles.value(style, false); }
+    bool Date1904() const { return FDate1904; }
+    // The shared strings part, read at the first sheet that needs it.
+    const TStringPool &SharedStrings();
 
 private:
     struct TRelationship { QString Type; QString Target; };
@@ -21,22 +28,16 @@ private:
     QString OfficeDocumentPart();
     void ReadWorkbook(const QString &part);
     void ReadStyles(const QString &part);
-    // Each item of the shared strings part, in order, from 0; nothing when there is no such part.
-    void ReadSharedStrings(const std::function<void(int index, const QString &text)> &take);
-    // The cells of a sheet; those naming a shared string are handed to onShared instead. False when
-    // the cells did not come in order, so that one of them may stand in the place of another.
-    using TSharedCellHandler = std::function<void(int index, int row, int column)>;
-    bool ReadCells(int sheetIndex, TSheetRowsBuilder &rows, const TSharedCellHandler &onShared);
-    void ReadSheetWithStringList(int sheetIndex, TSheetRowsBuilder &rows);
-    enum class TCellType { Number, Shared, Text, Inline, Boolean, Date, Error };
-    static TCellType CellTypeOf(QStringView t);
-    QVariant CellValue(TCellType type, int style, const QString &value, const QString &inlineText) const;
+    QString SheetPart(int sheetIndex) const;
 
     zip *FZip = nullptr;
+    qint64 FFileBytes = 0;
     QVector<TSheetInfo> FSheets;
     QStringList FSheetParts;
     QVector<TDefinedName> FNames;
     QVector<bool> FDateStyles;
     QString FSharedStringsPart;
+    std::unique_ptr<TStringPool> FStrings;
+    QHash<int, TCellRange> FUsedRanges;
     bool FDate1904 = false;
 };

@@ -1,16 +1,7 @@
 #pragma once
 // The sample gauge: a horizontal bar on white that prints how much of it is done.
 #include <QWidget>
-#include <cstdint>
-
-// Colours packed as Windows does: red in the low byte, then green, then blue.
-using TColor = uint32_t;
-constexpr TColor RGB(int red, int green, int blue) {
-    return TColor(red & 0xFF) | (TColor(green & 0xFF) << 8) | (TColor(blue & 0xFF) << 16);
-}
-constexpr int GetRValue(TColor color) { return int(color & 0xFF); }
-constexpr int GetGValue(TColor color) { return int((color >> 8) & 0xFF); }
-constexpr int GetBValue(TColor color) { return int((color >> 16) & 0xFF); }
+#include "platform/rtl/Colors.h"
 
 class TGauge : public QWidget {
     Q_OBJECT

@@ -1,12 +1,8 @@
 #include "suite/appserver/ConnectionSettings.h"
 #include <QDir>
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/Installation.h"
 #include "platform/rtl/SysUtils.h"
-
-QString ZorbixHome() {
-    const QString home = qEnvironmentVariable("ZORBIX_HOME");
-    return home.isEmpty() ? QDir::home().filePath("Zorbix") : home;
-}
 
 QString ConnectionSettingsFile() { return QDir(ZorbixHome()).filePath("Version/Conexiones.ini"); }
 

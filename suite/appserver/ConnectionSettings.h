@@ -17,8 +17,6 @@ struct TDatabaseSettings {
     bool Embedded = false;       // the default file, created with the schema and demo data
 };
 
-// $ZORBIX_HOME, or ~/Zorbix when it is not set.
-QString ZorbixHome();
 QString ConnectionSettingsFile();
 // The alias's section; the embedded $ZORBIX_HOME/Data/zorbix.db when there is no file, no alias
 // or no such section. Raises EDatabaseError for a section naming an unknown driver.

@@ -3,9 +3,9 @@
 #include <QJsonObject>
 #include <QMetaMethod>
 #include <QPointer>
+#include "platform/rtl/FormReader.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sheet/ADODB.h"
-#include "platform/ui/FormReader.h"
 #include "suite/components/VClientDataSet.h"
 #include "suite/components/VDCOMConnection.h"
 #include "suite/components/VQuery.h"

@@ -1,5 +1,5 @@
 #include "suite/components/TZNotas.h"
-#include "platform/ui/FormReader.h"
+#include "platform/rtl/FormReader.h"
 
 TZNotas::TZNotas(QObject *owner) : QObject(owner) {}
 

@@ -2,6 +2,7 @@
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include "platform/db/DB.h"
+#include "platform/rtl/Variants.h"
 #include "platform/ui/Forms.h"
 #include "suite/appserver/AppSession.h"
 #include "suite/components/TZNotas.h"
@@ -71,12 +72,18 @@ TFrmFormaProcesos::TFrmFormaProcesos(QWidget *owner) : QWidget(owner), ui(std::m
 
 TFrmFormaProcesos::~TFrmFormaProcesos() = default;
 
+int TFrmFormaProcesos::NuevaSesion()
+{
+    QVariantList args{Application().Tag(), gStCodiUsua, gStNombProg};
+    return int(VarToInt(DCOMCnction->AppServer()->Invoke(QStringLiteral("NuevaSesion"), args)));
+}
+
 void TFrmFormaProcesos::FormCreate(QObject *sender)
 {
     Q_UNUSED(sender);
     // Handed out at the first open of the process, under the program name the form has set.
     if (gInSessionID == 0)
-        gInSessionID = SessionAppServer().NuevaSesion(Application().Tag(), gStCodiUsua, gStNombProg);
+        gInSessionID = NuevaSesion();
     QryGnEmpre->Close();
     QryGnEmpre->setSQL(SqlGnEmpre);
     QryGnEmpre->Params().ParamByName(QStringLiteral("P_COD_EMPR"))->setAsSmallInt(Application().Tag());

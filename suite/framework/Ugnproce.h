@@ -69,5 +69,7 @@ protected:
     std::unique_ptr<Ui::FrmFormaProcesos> ui;
 
 private:
+    // A new session number of the application server, for the company, user and program.
+    int NuevaSesion();
     QList<QObject *> FRptPreview;
 };

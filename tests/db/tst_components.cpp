@@ -1,12 +1,13 @@
 // The data-access components built from a stored description: classes, persistent fields,
-// parameters, references by name and events bound to the owner's handlers.
+// parameters, references by name, events bound to the owner's handlers and the owner's published
+// components.
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 #include "RecordingSqlBackend.h"
+#include "platform/rtl/FormReader.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/FormReader.h"
 #include "suite/appserver/AppServer.h"
 #include "suite/components/DataComponents.h"
 #include "suite/components/VClientDataSet.h"
@@ -68,6 +69,16 @@ public:
         Q_UNUSED(DataSet);
         ++AfterOpens;
     }
+};
+
+// The same description, reached through published members: data sets and their persistent fields.
+class TDtmPublished : public TDtmTest {
+    Q_OBJECT
+    PUBLISHED(VDatabase, DBTest)
+    PUBLISHED(VClientDataSet, QryNmConce)
+    PUBLISHED(TField, QryNmConceNOM_CONC)
+    PUBLISHED(TADAutoIncField, QryCacheRMT_ERRO)
+    PUBLISHED(TDataSource, DtsNmConce)
 };
 
 class TestComponents : public QObject {
@@ -162,6 +173,17 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Exception, conce->Post());   // the handler's failure fails the post
         QCOMPARE(dtm->BeforePosts, 1);
         QCOMPARE(conce->State(), dsInsert);
+    }
+
+    void publishedMembersReachTheComponents() {
+        TDtmPublished published;
+        ReadComponentDescription(&published, Parsed(Description));
+        QCOMPARE(published.DBTest, Component<VDatabase>(&published, "DBTest"));
+        QVERIFY(published.QryNmConce);
+        QCOMPARE(published.QryNmConce, Component<VClientDataSet>(&published, "QryNmConce"));
+        QCOMPARE(published.QryNmConceNOM_CONC, published.QryNmConce->FieldByName("NOM_CONC"));
+        QCOMPARE(published.QryCacheRMT_ERRO, Component<TADQuery>(&published, "QryCache")->FieldByName("RMT_ERRO"));
+        QCOMPARE(published.DtsNmConce->DataSet(), published.QryNmConce);
     }
 
     void unknownHandlerOrTypeIsRefused_data() {

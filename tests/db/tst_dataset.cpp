@@ -138,6 +138,39 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EConvertError, memory.FieldByName("N")->setAsString("abc"));
         memory.FieldByName("U")->setAsString("abc");
         QVERIFY_THROWS_EXCEPTION(EConvertError, memory.FieldByName("U")->AsFloat());
+        memory.FieldByName("U")->setAsString("1e999");   // a number, but none a Double holds
+        QVERIFY_THROWS_EXCEPTION(EConvertError, memory.FieldByName("U")->AsFloat());
+    }
+
+    // A whole number the field's type cannot hold is refused, not cut into another number.
+    void integerRanges_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("smallint top") << int(ftSmallint) << QVariant(32767) << true;
+        QTest::newRow("smallint past top") << int(ftSmallint) << QVariant(32768) << false;
+        QTest::newRow("smallint past bottom") << int(ftSmallint) << QVariant(-32769) << false;
+        QTest::newRow("word below zero") << int(ftWord) << QVariant(-1) << false;
+        QTest::newRow("word top") << int(ftWord) << QVariant(65535) << true;
+        QTest::newRow("integer bottom") << int(ftInteger) << QVariant(qlonglong(INT32_MIN)) << true;
+        QTest::newRow("integer past 32 bits") << int(ftInteger) << QVariant(qlonglong(4294967353LL)) << false;
+        QTest::newRow("large integer keeps 64 bits") << int(ftLargeint) << QVariant(qlonglong(4294967353LL)) << true;
+    }
+    void integerRanges() {
+        QFETCH(int, type);
+        QFETCH(QVariant, value);
+        QFETCH(bool, held);
+        TClientDataSet memory;
+        memory.AddFieldDef("V", TFieldType(type));
+        memory.CreateDataSet();
+        memory.Append();
+        if (!held) {
+            QVERIFY_THROWS_EXCEPTION(EConvertError, memory.FieldByName("V")->setValue(value));
+            return;
+        }
+        memory.FieldByName("V")->setValue(value);
+        memory.Post();
+        QCOMPARE(memory.FieldByName("V")->Value().toLongLong(), value.toLongLong());
     }
 
     void dateFieldKeepsItsValue() {

@@ -281,6 +281,7 @@ private slots:
         QTest::newRow("blank text") << t("") << "0";
         QTest::newRow("grouped") << t("1.234,50") << "";
         QTest::newRow("letters") << t("abc") << "";
+        QTest::newRow("past a double") << t("1e999") << "";
     }
     void cellValues() {
         QFETCH(QVariant, cell);

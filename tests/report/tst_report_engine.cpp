@@ -11,8 +11,8 @@
 #include "platform/db/DBClient.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportExpression.h"
+#include "platform/rtl/FormReader.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/FormReader.h"
 #include "platform/ui/Forms.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "platform/rtl/Bstr.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/Installation.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextFiles.h"
 
@@ -21,6 +22,9 @@ private slots:
     void textFileNotOpen_data();
     void textFileNotOpen();
     void textFileUncreatable();
+    void installationRoot();
+    void installationFile_data();
+    void installationFile();
 private:
     QString Write(const QString &name, const QByteArray &bytes);
     QTemporaryDir FDir;
@@ -194,6 +198,49 @@ void TestFiles::textFileUncreatable()
     missingFolder.AssignFile(FDir.filePath("no/existe/archivo.txt"));
     QVERIFY_THROWS_EXCEPTION(EInOutError, missingFolder.Rewrite());
     QVERIFY(!missingFolder.IsOpen());
+}
+
+void TestFiles::installationRoot()
+{
+    const QByteArray saved = qgetenv("ZORBIX_HOME");
+    qputenv("ZORBIX_HOME", "/srv/zorbix");
+    QCOMPARE(ZorbixHome(), QString("/srv/zorbix"));
+    qunsetenv("ZORBIX_HOME");
+    QCOMPARE(ZorbixHome(), QDir::home().filePath("Zorbix"));
+    qputenv("ZORBIX_HOME", saved);
+}
+
+void TestFiles::installationFile_data()
+{
+    QTest::addColumn<QStringList>("onDisk");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("exact spelling") << QStringList{"Version/Textos.ini"} << "Version/Textos.ini" << "Version/Textos.ini";
+    QTest::newRow("lower case on disk") << QStringList{"version/textos.ini"} << "Version/Textos.ini" << "version/textos.ini";
+    QTest::newRow("lower case asked") << QStringList{"Version/Textos.ini"} << "version/textos.ini" << "Version/Textos.ini";
+    QTest::newRow("exact spelling wins")
+        << QStringList{"Version/TEXTOS.INI", "Version/Textos.ini"} << "Version/Textos.ini" << "Version/Textos.ini";
+    QTest::newRow("missing file kept as written") << QStringList{"VERSION/Otro.ini"} << "Version/Textos.ini"
+                                                  << "VERSION/Textos.ini";
+    QTest::newRow("nothing on disk") << QStringList{} << "Tolm/nm/wrk/Lineas.bat" << "Tolm/nm/wrk/Lineas.bat";
+}
+
+void TestFiles::installationFile()
+{
+    QFETCH(QStringList, onDisk);
+    QFETCH(QString, asked);
+    QFETCH(QString, expected);
+    QTemporaryDir home;
+    for (const QString &file : onDisk) {
+        QVERIFY(QDir(home.path()).mkpath(QFileInfo(file).path()));
+        QFile f(home.filePath(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QByteArray saved = qgetenv("ZORBIX_HOME");
+    qputenv("ZORBIX_HOME", home.path().toUtf8());
+    const QString found = ZorbixFile(asked);
+    qputenv("ZORBIX_HOME", saved);
+    QCOMPARE(found, home.filePath(expected));
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

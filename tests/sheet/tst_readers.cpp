@@ -161,7 +161,24 @@ private slots:
         OpenTable("Hoja1$");
         QCOMPARE(Query.FieldByNumber(0)->FieldName(), QString("Año nuevo"));
         QCOMPARE(Query.FieldByNumber(1)->FieldName(), QString("Uno"));
-        CompareRows({ { 5.0, 1.0 }, { true, QVariant() } });
+        CompareRows({ { 5.0, 1.0 }, { true, "#DIV/0!" } });
+    }
+
+    // An error value is its text, so a load never takes it for an empty cell worth 0.
+    void errorCellsReadAsTheirText_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("xlsx") << "errors.xlsx" << "Errores$";
+        QTest::newRow("xls, formula result and stored value") << "errors.xls" << "Hoja$";
+    }
+    void errorCellsReadAsTheirText()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        OpenWorkbook(file);
+        OpenTable(table);
+        CompareRows({ { 1.0, "#DIV/0!", "#N/A" } });
     }
 
     void biff5Workbook()
@@ -211,6 +228,51 @@ private slots:
         OpenTable("Nomina$");
         QCOMPARE(Query.FieldByNumber(1)->FieldName(), QString("F2"));
         CompareRows({ { "Codigo", "Valor" }, { 1.0, 100.0 }, { 2.0, 200.0 } });
+    }
+
+    // Rows are read as the cursor moves: a second query on the same workbook, a step back and a
+    // reopening each see the rows as they stand.
+    void queriesMoveOnTheirOwn_data() { addWriterRows(kAllWriters); }
+    void queriesMoveOnTheirOwn()
+    {
+        QFETCH(QString, file);
+        OpenWorkbook(file);
+        OpenTable("Datos$");
+        Query.Next();
+        TADOQuery other;
+        other.setConnection(&Connection);
+        other.setSQL({ "SELECT * FROM [Nomina$]" });
+        other.Open();
+        other.Last();
+        QCOMPARE(other.FieldByNumber(1)->AsFloat(), 200.0);
+        QCOMPARE(Query.FieldByName("Nombre")->AsString(), QString("Luis"));
+        Query.Next();
+        QCOMPARE(Query.FieldByName("Id")->AsFloat(), 1003.0);
+        Query.Prior();
+        QCOMPARE(Query.FieldByName("Nombre")->AsString(), QString("Luis"));
+        Query.First();
+        QCOMPARE(Query.FieldByName("Nombre")->AsString(), QString("Ana"));
+        other.Close();
+        other.Open();
+        QCOMPARE(other.FieldByNumber(1)->AsFloat(), 100.0);
+    }
+
+    // A run may walk the rows with its controls disabled: each row is still read as the cursor gets there.
+    void rowsReadWithControlsDisabled_data() { addWriterRows(kAllWriters); }
+    void rowsReadWithControlsDisabled()
+    {
+        QFETCH(QString, file);
+        OpenWorkbook(file);
+        OpenTable("Datos$");
+        Query.DisableControls();
+        Query.Next();
+        QCOMPARE(Query.FieldByName("Nombre")->AsString(), QString("Luis"));
+        Query.Next();
+        QCOMPARE(Query.FieldByName("Id")->AsFloat(), 1003.0);
+        Query.First();
+        QCOMPARE(Query.FieldByName("Nombre")->AsString(), QString("Ana"));
+        Query.EnableControls();
+        QCOMPARE(Query.FieldByName("Nombre")->AsString(), QString("Ana"));
     }
 
     void closingTheConnectionClosesItsQueries()

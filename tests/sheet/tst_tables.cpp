@@ -12,11 +12,58 @@ class TMemoryWorkbook : public TWorkbookReader {
 public:
     QVector<TSheetInfo> SheetList;
     QVector<TDefinedName> Names;
-    TSheetRows Cells;
+    QVector<TSheetRow> Cells;
     QVector<TSheetInfo> Sheets() const override { return SheetList; }
     QVector<TDefinedName> DefinedNames() const override { return Names; }
-    TSheetRows ReadSheet(int) override { return Cells; }
+    TCellRange UsedRange(int) override
+    {
+        TCellRange used{ kMaxSheetRows, kMaxSheetColumns, -1, -1 };
+        for (int r = 0; r < Cells.size(); ++r)
+            for (int c = 0; c < Cells[r].size(); ++c)
+                if (Cells[r][c].isValid())
+                    used = { qMin(used.Top, r), qMin(used.Left, c), r, qMax(used.Right, c) };
+        return used;
+    }
+    std::unique_ptr<TSheetCursor> OpenSheet(int) override
+    {
+        class TCursor : public TSheetCursor {
+        public:
+            explicit TCursor(const QVector<TSheetRow> &cells) : FCells(cells) {}
+            bool NextRow(int &row, TSheetCells &cells) override
+            {
+                for (; FNext < FCells.size(); ++FNext) {
+                    cells.clear();
+                    for (int c = 0; c < FCells[FNext].size(); ++c)
+                        if (FCells[FNext][c].isValid())
+                            cells.append({ c, FCells[FNext][c] });
+                    if (!cells.isEmpty()) {
+                        row = FNext++;
+                        return true;
+                    }
+                }
+                return false;
+            }
+        private:
+            const QVector<TSheetRow> &FCells;
+            int FNext = 0;
+        };
+        return std::make_unique<TCursor>(Cells);
+    }
 };
+
+struct TTableContent {
+    QStringList FieldNames;
+    QVector<TSheetRow> Rows;
+};
+
+TTableContent ReadTable(TWorkbookReader &reader, const TSheetTable &table, bool headerRow)
+{
+    TTableRows rows(reader, table, headerRow);
+    TTableContent content{ rows.FieldNames(), {} };
+    for (int r = 0; r < rows.RowCount(); ++r)
+        content.Rows.append(rows.Row(r));
+    return content;
+}
 
 TDefinedName Name(const QString &name, int target, int local = -1, bool hidden = false, bool builtIn = false)
 {

@@ -1,11 +1,12 @@
 // The description reader: components by class name, properties and references by name,
-// class loaders, handlers bound by name, and the failures of a broken description.
+// class loaders, handlers bound by name, published components filled by name, and the failures
+// of a broken description.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "platform/rtl/FormReader.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/FormReader.h"
 
 class TProbe : public QObject {
     Q_OBJECT
@@ -31,6 +32,13 @@ public:
     QList<QObject *> Senders;
 };
 
+// A data module that reaches its components through published members.
+class TProbeModule : public QObject {
+    Q_OBJECT
+    PUBLISHED(TProbe, First)
+    PUBLISHED(QObject, Second)
+};
+
 class TestFormReader : public QObject {
     Q_OBJECT
 private slots:
@@ -40,6 +48,9 @@ private slots:
     void brokenDescriptionRaises_data();
     void brokenDescriptionRaises();
     void unreadableResourceRaises();
+    void fillsPublishedComponents();
+    void publishedComponentMissingRaises_data();
+    void publishedComponentMissingRaises();
 };
 
 namespace {
@@ -54,6 +65,7 @@ void TestFormReader::initTestCase() {
     TComponentRegistry &registry = TComponentRegistry::Instance();
     registry.Register("TProbe", [](QObject *owner) { return new TProbe(owner); });
     registry.Register("TPingProbe", [](QObject *owner) { return new TProbe(owner); });
+    registry.Register("TPlainObject", [](QObject *owner) { return new QObject(owner); });
     registry.RegisterLoader("TPingProbe", [](QObject *component, const QJsonObject &description, QObject *owner) {
         const QString handler = description.value("OnPing").toString();
         if (handler.isEmpty())
@@ -121,6 +133,42 @@ void TestFormReader::unreadableResourceRaises() {
     file.write("{\"components\": [");
     file.close();
     QVERIFY_THROWS_EXCEPTION(Exception, ReadComponentDescription(&owner, path));
+}
+
+void TestFormReader::fillsPublishedComponents() {
+    TProbeModule module;
+    ReadComponentDescription(&module, Description(R"({"name": "Module", "components": [
+        {"class": "TPlainObject", "name": "Second"},
+        {"class": "TProbe", "name": "First"}]})"));
+    QVERIFY(module.First);
+    QCOMPARE(module.First, Component<TProbe>(&module, "First"));
+    QCOMPARE(module.Second, Component<QObject>(&module, "Second"));
+    QCOMPARE(module.property("First").value<TProbe *>(), module.First);
+}
+
+void TestFormReader::publishedComponentMissingRaises_data() {
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << R"({"name": "Module", "components": [{"class": "TProbe", "name": "First"}]})"
+                             << "Component Second not found in the description of Module";
+    QTest::newRow("another class")
+        << R"({"name": "Module", "components": [{"class": "TPlainObject", "name": "First"},
+                                                {"class": "TPlainObject", "name": "Second"}]})"
+        << "Component First of Module is a QObject, not a TProbe";
+    QTest::newRow("no components") << R"({"name": "Module"})"
+                                   << "Component First not found in the description of Module";
+}
+
+void TestFormReader::publishedComponentMissingRaises() {
+    QFETCH(QString, json);
+    QFETCH(QString, message);
+    TProbeModule module;
+    try {
+        ReadComponentDescription(&module, Description(json.toUtf8().constData()));
+        QFAIL("the description was read");
+    } catch (const Exception &e) {
+        QCOMPARE(e.Message(), message);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFormReader)

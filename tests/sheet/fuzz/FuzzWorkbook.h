@@ -1,6 +1,6 @@
 #pragma once
-// Reads every table of a workbook the way a query would; the provider's own refusals are the
-// expected outcome of most inputs, anything else is a finding.
+// Reads every row of every table of a workbook the way a query would; the provider's own refusals
+// are the expected outcome of most inputs, anything else is a finding.
 #include "platform/rtl/SysUtils.h"
 #include "platform/sheet/SheetTables.h"
 
@@ -8,7 +8,9 @@ inline void ReadAllTables(TWorkbookReader &reader)
 {
     for (const TSheetTable &table : WorkbookTables(reader)) {
         try {
-            ReadTable(reader, table, true);
+            TTableRows rows(reader, table, true);
+            for (int r = 0; r < rows.RowCount(); ++r)
+                rows.Row(r);
         } catch (const Exception &) {
         }
     }

@@ -1,4 +1,4 @@
-#include "platform/ui/FormReader.h"
+#include "platform/rtl/FormReader.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -96,6 +96,32 @@ void LoadComponent(QObject *owner, QObject *component, const QJsonObject &descri
     SetProperties(owner, component, className, description, loader != nullptr);
 }
 
+QObject *PublishedComponent(QObject *owner, const QMetaProperty &property) {
+    const QString name = QString::fromLatin1(property.name());
+    const QList<QObject *> named = owner->findChildren<QObject *>(name);
+    if (named.isEmpty())
+        throw Exception(QStringLiteral("Component %1 not found in the description of %2")
+                            .arg(name, owner->objectName()));
+    const QMetaObject *published = property.metaType().metaObject();
+    for (QObject *component : named)
+        if (component->metaObject()->inherits(published))
+            return component;
+    throw Exception(QStringLiteral("Component %1 of %2 is a %3, not a %4")
+                        .arg(name, owner->objectName(), QString::fromLatin1(named.first()->metaObject()->className()),
+                             QString::fromLatin1(published->className())));
+}
+
+void FillPublishedComponents(QObject *owner) {
+    const QMetaObject *meta = owner->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (!(property.metaType().flags() & QMetaType::PointerToQObject) || !property.isWritable())
+            continue;
+        // Of the property's class, so the write converts.
+        property.write(owner, QVariant::fromValue(PublishedComponent(owner, property)));
+    }
+}
+
 QJsonArray ComponentList(const QJsonObject &description) {
     const QJsonValue components = description.value(KeyComponents);
     if (!components.isUndefined() && !components.isArray())
@@ -155,6 +181,7 @@ void ReadComponentDescription(QObject *owner, const QJsonObject &description) {
     }
     for (int i = 0; i < created.size(); ++i)
         LoadComponent(owner, created[i], components[i].toObject());
+    FillPublishedComponents(owner);
 }
 
 int FindHandler(QObject *owner, const QString &handlerName) {
@@ -166,8 +193,4 @@ int FindHandler(QObject *owner, const QString &handlerName) {
             return i;
     }
     throw Exception(QStringLiteral("Method %1 of %2 not found").arg(handlerName, owner->objectName()));
-}
-
-void RaiseComponentNotFound(const QObject *owner, const QString &name) {
-    throw Exception(QStringLiteral("Component %1 not found in %2").arg(name, owner->objectName()));
 }

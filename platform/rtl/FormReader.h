@@ -4,7 +4,8 @@
 //       "<Property>": value, ..., "SQL": [lines], "Params": [...], "Fields": [...],
 //       "<Event>": "HandlerName" } ] }
 // Components are created by class name from a registry, properties are set by name,
-// events are bound to the owner's Q_INVOKABLE methods by name.
+// events are bound to the owner's Q_INVOKABLE methods by name. The owner's published components
+// (below) are filled with the components of their names.
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -26,8 +27,18 @@ private:
     QHash<QString, TLoader> FLoaders;
 };
 
-// Reads the resource and fills owner: sets its objectName, creates its components as its children.
-// Raises Exception when the description cannot be read or names an unknown class or handler.
+// A component of the owner's description as a typed member: declares the public member Name and
+// the property through which the reader fills it. Leaves the access public.
+#define PUBLISHED(Type, Name)                                                                              \
+    Q_PROPERTY(Type *Name MEMBER Name)                                                                     \
+public:                                                                                                    \
+    Type *Name = nullptr;
+
+// Reads the resource and fills owner: sets its objectName, creates its components as its children,
+// then sets each published component of the owner (each writable property that points to a QObject
+// class) to the component of its name, at any depth (persistent fields live under their data set).
+// Raises Exception when the description cannot be read, names an unknown class or handler, or lacks
+// a published component or holds it under another class.
 void ReadComponentDescription(QObject *owner, const QString &resourcePath);
 void ReadComponentDescription(QObject *owner, const QJsonObject &description);
 
@@ -37,15 +48,4 @@ int FindHandler(QObject *owner, const QString &handlerName);
 
 template <class T> T *Component(QObject *owner, const QString &name) {
     return owner->findChild<T *>(name, Qt::FindDirectChildrenOnly);
-}
-
-[[noreturn]] void RaiseComponentNotFound(const QObject *owner, const QString &name);
-
-// A component of the description, at any depth (persistent fields live under their data set);
-// raises Exception when the description does not hold it.
-template <class T> T *RequiredComponent(QObject *owner, const QString &name) {
-    T *found = owner->findChild<T *>(name);
-    if (!found)
-        RaiseComponentNotFound(owner, name);
-    return found;
 }
