@@ -26,21 +26,6 @@ bool IsMemoType(TFieldType type) { return type == ftMemo || type == ftWideMemo; 
 
 EDatabaseError NotEditing() { return EDatabaseError("Dataset not in edit or insert mode"); }
 
-// Whether value is already what a field of type holds, so that converting it would give it back.
-bool HoldsFieldType(const QVariant &value, TFieldType type, int size) {
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return (type == ftString || type == ftFixedChar || type == ftWideString || IsMemoType(type))
-               && (size <= 0 || IsMemoType(type) || static_cast<const QString *>(value.constData())->size() <= size);
-    case QMetaType::Int:
-        return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc;
-    case QMetaType::LongLong: return type == ftLargeint;
-    case QMetaType::Double: return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd;
-    case QMetaType::QDateTime: return type == ftDateTime || type == ftTime;
-    default: return false;
-    }
-}
-
 } // namespace
 
 TFieldType FieldTypeFromName(const QString &name) {
@@ -67,21 +52,46 @@ bool IsDateType(TFieldType type) { return type == ftDate || type == ftTime || ty
 
 namespace {
 
+struct TIntegerRange {
+    qint64 Low, High;
+};
+
+// What a whole-number field of a type other than ftLargeint holds.
+TIntegerRange RangeOf(TFieldType type) {
+    if (type == ftSmallint)
+        return {std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()};
+    if (type == ftWord)
+        return {0, std::numeric_limits<quint16>::max()};
+    return {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+}
+
 // A whole number that the field type cannot hold is refused, never cut into another number.
 qint64 InRangeOf(TFieldType type, qint64 value) {
-    qint64 low = std::numeric_limits<qint32>::min();
-    qint64 high = std::numeric_limits<qint32>::max();
-    if (type == ftSmallint) {
-        low = std::numeric_limits<qint16>::min();
-        high = std::numeric_limits<qint16>::max();
-    } else if (type == ftWord) {
-        low = 0;
-        high = std::numeric_limits<quint16>::max();
-    }
-    if (value < low || value > high)
+    const TIntegerRange range = RangeOf(type);
+    if (value < range.Low || value > range.High)
         throw EConvertError(QString("%1 is not a valid value for a field of type %2: the allowed range is %3 to %4")
-                                .arg(value).arg(FieldTypeName(type)).arg(low).arg(high));
+                                .arg(value).arg(FieldTypeName(type)).arg(range.Low).arg(range.High));
     return value;
+}
+
+// Whether value is already what a field of type holds, so that converting it would give it back.
+bool HoldsFieldType(const QVariant &value, TFieldType type, int size) {
+    const void *data = value.constData();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return IsTextType(type) && (size <= 0 || IsMemoType(type) || static_cast<const QString *>(data)->size() <= size);
+    case QMetaType::Int: {
+        if (!IsIntegerType(type) || type == ftLargeint)
+            return false;
+        const TIntegerRange range = RangeOf(type);
+        const int number = *static_cast<const int *>(data);
+        return number >= range.Low && number <= range.High;
+    }
+    case QMetaType::LongLong: return type == ftLargeint;
+    case QMetaType::Double: return IsFloatType(type);
+    case QMetaType::QDateTime: return type == ftDateTime || type == ftTime;
+    default: return false;
+    }
 }
 
 } // namespace
