@@ -19,6 +19,8 @@ constexpr const char kBiffLayer[] = "BIFF";
 constexpr quint16 kCodePageUtf16 = 1200;
 constexpr quint16 kCodePageWindowsLatin = 1252;
 
+constexpr int kRecordHeaderBytes = 4;    // record number and data length
+
 struct TRecord {
     quint16 Type = 0;
     const char *Data = nullptr;
@@ -32,20 +34,20 @@ public:
     TRecordReader(const QByteArray &stream, qsizetype offset) : FStream(stream), FOffset(offset) {}
     bool Next(TRecord &record)
     {
-        if (FOffset + 4 > FStream.size())
+        if (FOffset + kRecordHeaderBytes > FStream.size())
             return false;
         const char *p = FStream.constData() + FOffset;
         record.Type = U16(p);
         record.Length = U16(p + 2);
-        if (FOffset + 4 + record.Length > FStream.size())
+        if (FOffset + kRecordHeaderBytes + record.Length > FStream.size())
             Malformed(kBiffLayer, "record cut short");
-        record.Data = p + 4;
-        FOffset += 4 + record.Length;
+        record.Data = p + kRecordHeaderBytes;
+        FOffset += kRecordHeaderBytes + record.Length;
         return true;
     }
     bool NextIsContinue() const
     {
-        return FOffset + 4 <= FStream.size() && U16(FStream.constData() + FOffset) == rtContinue;
+        return FOffset + kRecordHeaderBytes <= FStream.size() && U16(FStream.constData() + FOffset) == rtContinue;
     }
 
 private:

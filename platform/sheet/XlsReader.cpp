@@ -82,10 +82,10 @@ std::shared_ptr<const TXlsReader::TSheetScan> TXlsReader::Scan(int sheetIndex)
     int depth = 0;    // an embedded chart's records stand between BOF and EOF of their own
     bool ended = false;
     TSheetCells cells;
-    qsizetype offset = FGlobals.SheetOffsets[sheetIndex] + 4 + r.Length;
+    qsizetype offset = FGlobals.SheetOffsets[sheetIndex] + kRecordHeaderBytes + r.Length;
     while (!ended && records.Next(r)) {
         const qsizetype at = offset;
-        offset += 4 + r.Length;
+        offset += kRecordHeaderBytes + r.Length;
         if (r.Type == rtBof) {
             ++depth;
         } else if (r.Type == rtEof) {
