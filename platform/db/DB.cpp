@@ -697,7 +697,7 @@ void TDataSet::SetRows(QVector<QVector<QVariant>> rows) {
     NotifyDataChanged();
 }
 
-void TDataSet::LoadRows(const QVector<TFieldDesc> &descs, const QVector<QVector<QVariant>> &rows) {
+QVector<int> TDataSet::BindFields(const QVector<TFieldDesc> &descs) {
     if (!HasPersistentFields())
         for (const TFieldDesc &d : descs)
             AddField(QString(), d.Name, d.Type, d.Size)->setRequired(d.Required);
@@ -712,6 +712,11 @@ void TDataSet::LoadRows(const QVector<TFieldDesc> &descs, const QVector<QVector<
         if (column[f] < 0 && !descs.isEmpty())
             throw EDatabaseError(QString("Field '%1' not found").arg(FFields[f]->FieldName()));
     }
+    return column;
+}
+
+void TDataSet::LoadRows(const QVector<TFieldDesc> &descs, const QVector<QVector<QVariant>> &rows) {
+    const QVector<int> column = BindFields(descs);
     QVector<QVector<QVariant>> converted;
     converted.reserve(rows.size());
     for (const QVector<QVariant> &source : rows) {

@@ -237,8 +237,7 @@ signals:
     void DataChanged();          // cursor moved, data set opened or closed, row changed
 
 protected:
-    struct TRows { QVector<QVector<QVariant>> Rows; };
-    // Fill FRows (and create fields when there are no persistent ones).
+    // Fill the rows (SetRows, LoadRows) and make the fields when there are no persistent ones.
     virtual void InternalOpen() = 0;
     virtual void InternalClose() {}
     // Apply the row being posted; raise to refuse it. The row may be changed (server-given keys).
@@ -250,8 +249,11 @@ protected:
     // The current row's index in Rows(); -1 when there is none.
     int CurrentRowIndex() const;
     void SetRows(QVector<QVector<QVariant>> rows);
-    // Fields from descs when there are no persistent ones, then the rows, each value converted
-    // to its field's type; persistent fields take the column of the same name, in any case.
+    // Fields from descs when there are no persistent ones; the column of descs that each field
+    // takes: persistent fields that of the same name, in any case. A persistent field that no
+    // column names raises EDatabaseError.
+    QVector<int> BindFields(const QVector<TFieldDesc> &descs);
+    // BindFields, then the rows, each value converted to its field's type.
     void LoadRows(const QVector<TFieldDesc> &descs, const QVector<QVector<QVariant>> &rows);
     // Adds a field object made by a subclass (special field classes); persistent while closed.
     TField *AdoptField(TField *field);

@@ -36,14 +36,6 @@ void ReadExtendedProperties(const QString &text, QString &excelVersion, bool &he
     }
 }
 
-int IndexOfName(const QStringList &names, const QString &name)
-{
-    for (int i = 0; i < names.size(); ++i)
-        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -169,22 +161,12 @@ void TADOQuery::InternalOpen()
     if (!FConnection)
         throw EDatabaseError(QStringLiteral("%1: Missing Connection or ConnectionString").arg(objectName()));
     std::unique_ptr<TTableRows> table = FConnection->OpenTable(SelectedTableName(FSQL.join('\n')));
-    QVector<int> columns;
-    if (!HasPersistentFields()) {
-        for (const QString &name : table->FieldNames()) {
-            columns.append(columns.size());
-            AddField(QString(), name, ftUnknown);
-        }
-    } else {
-        // persistent fields take the columns of the same name, in any case
-        for (const TField *field : Fields()) {
-            columns.append(IndexOfName(table->FieldNames(), field->FieldName()));
-            if (columns.last() < 0)
-                throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field->FieldName()));
-        }
-    }
+    QVector<TFieldDesc> columns;
+    for (const QString &name : table->FieldNames())
+        columns.append({ name, ftUnknown });    // each cell keeps its own type
+    FColumnOfField = BindFields(columns);
+    // the rows are known by count only: each is read as the cursor gets there
     SetRows(QVector<QVector<QVariant>>(table->RowCount()));
-    FColumnOfField = std::move(columns);
     FTable = std::move(table);
     FFetchedRow = -1;
 }

@@ -1,7 +1,5 @@
 #include "platform/sheet/CompoundFile.h"
-#include "platform/rtl/SysUtils.h"
-#include <QtEndian>
-#include <cstring>
+#include "platform/sheet/FileFormat.h"
 
 namespace {
 
@@ -18,13 +16,8 @@ const unsigned char kSignature[8] = { 0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 
 
 [[noreturn]] void Damaged(const char *what)
 {
-    throw Exception(QStringLiteral("External table is not in the expected format (compound file: %1).")
-                        .arg(QLatin1String(what)));
+    Malformed("compound file", what);
 }
-
-quint16 U16(const char *p) { return qFromLittleEndian<quint16>(p); }
-quint32 U32(const char *p) { return qFromLittleEndian<quint32>(p); }
-quint64 U64(const char *p) { return qFromLittleEndian<quint64>(p); }
 
 } // namespace
 

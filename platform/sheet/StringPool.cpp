@@ -1,5 +1,5 @@
 #include "platform/sheet/StringPool.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/sheet/FileFormat.h"
 #include <limits>
 
 qint64 SharedStringBudget(qint64 fileBytes)
@@ -14,7 +14,7 @@ void TStringPool::Add(std::string_view utf8)
     const qint64 size = FText.size() + qint64(utf8.size());
     if (size + qint64(FEnds.size() + 1) * qint64(sizeof(quint32)) > FBudget
         || size > std::numeric_limits<quint32>::max())
-        throw Exception(QStringLiteral("External table is not in the expected format (more shared text than the file can hold)."));
+        Malformed(QStringLiteral("more shared text than the file can hold"));
     FText.append(utf8.data(), qsizetype(utf8.size()));
     FEnds.append(quint32(size));
 }

@@ -1,7 +1,7 @@
 #include "platform/sheet/XlsxReader.h"
 #include "platform/sheet/CellValues.h"
+#include "platform/sheet/FileFormat.h"
 #include "platform/sheet/XmlPart.h"
-#include "platform/rtl/SysUtils.h"
 #include <QDir>
 #include <QFileInfo>
 #include <cctype>
@@ -16,11 +16,6 @@ namespace {
 // An escape (_xHHHH_) is the longest that one character of a cell is written.
 constexpr qint64 kMaxCellTextBytes = qint64(kMaxCellChars) * 7;
 constexpr int kMaxNameChars = 32767;
-
-[[noreturn]] void Malformed(const QString &what)
-{
-    throw Exception(QStringLiteral("External table is not in the expected format (%1).").arg(what));
-}
 
 QString Utf8Text(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 

@@ -1,5 +1,5 @@
 #include "platform/sheet/XmlPart.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/sheet/FileFormat.h"
 #include <array>
 #include <cstring>
 #include <zip.h>
@@ -136,10 +136,10 @@ TXmlPart::TXmlPart(zip *archive, const QString &part, TXmlHandler &handler) : FP
     const QByteArray name = part.toUtf8();
     const zip_int64_t index = zip_name_locate(archive, name.constData(), ZIP_FL_NOCASE);
     if (index < 0)
-        throw Exception(QStringLiteral("External table is not in the expected format (missing part %1).").arg(part));
+        Malformed(QStringLiteral("missing part ") + part);
     FFile = zip_fopen_index(archive, zip_uint64_t(index), 0);
     if (!FFile)
-        throw Exception(QStringLiteral("External table is not in the expected format (unreadable part %1).").arg(part));
+        Malformed(QStringLiteral("unreadable part ") + part);
 }
 
 TXmlPart::~TXmlPart()
@@ -149,7 +149,7 @@ TXmlPart::~TXmlPart()
 
 void TXmlPart::Fail(const QString &why)
 {
-    throw Exception(QStringLiteral("External table is not in the expected format (%1: %2).").arg(FPart, why));
+    Malformed(FPart + QStringLiteral(": ") + why);
 }
 
 bool TXmlPart::ReadMore()

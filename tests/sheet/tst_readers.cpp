@@ -5,6 +5,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variants.h"
 #include "platform/sheet/ADODB.h"
 #include "platform/sheet/ConnectionString.h"
 
@@ -273,6 +274,40 @@ private slots:
         QCOMPARE(Query.FieldByName("Nombre")->AsString(), QString("Ana"));
         Query.EnableControls();
         QCOMPARE(Query.FieldByName("Nombre")->AsString(), QString("Ana"));
+    }
+
+    // Persistent fields take the columns of the same name, in any case and order; the rows are
+    // still read one at a time, as the cursor gets there.
+    void persistentFields_data() { addWriterRows({ "libreoffice.xls", "libreoffice.xlsx" }); }
+    void persistentFields()
+    {
+        QFETCH(QString, file);
+        OpenWorkbook(file);
+        TADOQuery query;
+        query.setConnection(&Connection);
+        query.setSQL({ "SELECT * FROM [Datos$]" });
+        query.AddField("QueryNombre", "NOMBRE", ftUnknown);
+        query.AddField("QueryId", "id", ftUnknown);
+        query.Open();
+        QCOMPARE(query.FieldCount(), 2);
+        QCOMPARE(query.RecordCount(), 3);
+        QCOMPARE(query.FieldByNumber(0)->Value(), QVariant("Ana"));
+        QCOMPARE(query.FieldByNumber(1)->Value(), QVariant(1001.0));
+        QVERIFY(VarIsNull(query.RowValue(1, 0)));
+        query.Next();
+        QCOMPARE(query.FieldByName("Nombre")->AsString(), QString("Luis"));
+        QVERIFY(VarIsNull(query.RowValue(0, 0)));
+    }
+
+    void persistentFieldWithoutColumn()
+    {
+        OpenWorkbook("libreoffice.xls");
+        TADOQuery query;
+        query.setConnection(&Connection);
+        query.setSQL({ "SELECT * FROM [Datos$]" });
+        query.AddField("QueryFalta", "Falta", ftUnknown);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, query.Open());
+        QVERIFY(!query.Active());
     }
 
     void closingTheConnectionClosesItsQueries()
