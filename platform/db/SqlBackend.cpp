@@ -16,6 +16,10 @@ namespace {
 
 constexpr int SQLiteBusyTimeoutMs = 30000;
 
+// The server's local date-time as text: read as a time stamp it would ask the time zone each time.
+const QString ServerClockText =
+    QStringLiteral("to_char(CAST(clock_timestamp() AS TIMESTAMP(3)), 'YYYY-MM-DD HH24:MI:SS.MS')");
+
 QString NewConnectionName() {
     static QAtomicInt counter;
     return QString("zorbix-sql-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
@@ -274,12 +278,15 @@ TSqlResult TQtSqlBackend::ExecuteReadOnly(const QString &sql, const QVariantList
     CheckConnected();
     if (!FPg)
         return FSQLiteConnection->ExecuteReadOnly(sql, ToDatabase(values));
-    const QVector<TPgConnection::TStatement> leaveNothing = {{"ROLLBACK", {}}, {"SELECT pg_advisory_unlock_all()", {}}};
+    const QVector<TPgConnection::TStatement> leaveNothing = {{"ROLLBACK", {}},
+                                                             {QStringLiteral("SELECT pg_advisory_unlock_all(), ") + ServerClockText, {}}};
     const QVector<TPgConnection::TStatement> read =
         QVector<TPgConnection::TStatement>{{"BEGIN TRANSACTION READ ONLY", {}}, {sql, ToDatabase(values)}} + leaveNothing;
     for (int attempt = 0;; ++attempt) {
         try {
-            return FPg->ExecuteAll(read)[1];
+            QVector<TSqlResult> results = FPg->ExecuteAll(read);
+            NoteServerClock(results[3]);
+            return std::move(results[1]);
         } catch (const EDatabaseError &e) {
             try {
                 FPg->ExecuteAll(leaveNothing);
@@ -289,6 +296,32 @@ TSqlResult TQtSqlBackend::ExecuteReadOnly(const QString &sql, const QVariantList
                 throw;
         }   // a table it reads changed: planned anew
     }
+}
+
+// A reading older than this is taken anew: the workstation's clock may drift from the server's.
+constexpr qint64 ServerClockValidMs = 1000;
+
+TDateTime TQtSqlBackend::ServerNow() {
+    CheckConnected();
+    if (!FPg)
+        return Now();
+    if (!FServerClock.Since.isValid() || FServerClock.Since.elapsed() > ServerClockValidMs)
+        NoteServerClock(FPg->Execute(QStringLiteral("SELECT ") + ServerClockText, {}));
+    const QDateTime now = FServerClock.Reading.addMSecs(FServerClock.Since.elapsed());
+    return EncodeDate(now.date().year(), now.date().month(), now.date().day())
+           + EncodeTime(now.time().hour(), now.time().minute(), now.time().second(), now.time().msec());
+}
+
+// The reading is the last column of the clock's row.
+void TQtSqlBackend::NoteServerClock(const TSqlResult &clock) {
+    QDate date;
+    QTime time;
+    const bool read = !clock.Rows.isEmpty() && !clock.Rows[0].isEmpty()
+                      && ParseDateTimeText(VarToStr(clock.Rows[0].constLast()), date, time);
+    if (!read)
+        throw EDatabaseError("The database server gave no date-time");
+    FServerClock.Reading = QDateTime(date, time, Qt::UTC);   // a plain count of the server's local time
+    FServerClock.Since.start();
 }
 
 QVector<TSqlResult> TSqlBackend::ExecuteAll(const QVector<TSqlStatement> &statements) {

@@ -1,6 +1,8 @@
 #pragma once
 // What an SQL connection sends its statements to: the QtSql back end, or in tests a back end that
 // stands in for a server that cannot run here (SQL Server, Oracle) and records what it is sent.
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -95,6 +97,11 @@ public:
     // refuses any that would change something (SQLite admits reads and functions only; PostgreSQL
     // runs it in a read-only transaction), and it leaves no lock or session state behind.
     TSqlResult ExecuteReadOnly(const QString &sql, const QVariantList &values);
+    // The database server's current local date-time, to the millisecond. On SQLite that is the
+    // workstation's clock, which the engine itself reads. PostgreSQL's clock travels with every
+    // client read in the same round trip; within a second of one, it is carried on by this
+    // process's steady clock instead of being asked again.
+    TDateTime ServerNow();
     // PostgreSQL: the server ended the connection, so it must be made anew. Never on SQLite.
     bool ConnectionLost() const;
     bool IsSQLite() const { return FSQLite; }
@@ -110,10 +117,17 @@ private:
     void RunLater(const char *sql);
     void SetUpSQLite(bool readOnly);
     void SetUpPostgres(bool readOnly, const QString &statementTimeout);
+    void NoteServerClock(const TSqlResult &clock);
+
+    struct TServerClock {
+        QDateTime Reading;
+        QElapsedTimer Since;   // invalid while no reading was taken
+    };
 
     QString FDriverId;
     bool FSQLite;
     QString FConnectionName;
     std::unique_ptr<TSQLiteConnection> FSQLiteConnection;
     std::unique_ptr<TPgConnection> FPg;
+    TServerClock FServerClock;
 };

@@ -350,21 +350,10 @@ void TAppServer::AS_ApplyInsert(const QString &providerName, const QVector<TFiel
 // ---------------------------------------------------------------------------------------------
 // Methods
 
-// The embedded database runs here and reads this workstation's clock, as Now does without a
-// statement; a database server answers with its own clock, shared by every workstation.
+// The database's clock, shared by every workstation on a server: audit times must agree.
 TDateTime TAppServer::BuscarFechaServidor() {
     Open();
-    if (FWriter->IsSQLite())
-        return Now();
-    // As text: a time stamp read as a local date-time would ask the time zone at every post.
-    const QVariant now = FirstValue(FWriter->Execute(
-        "SELECT to_char(CAST(clock_timestamp() AS TIMESTAMP(3)), 'YYYY-MM-DD HH24:MI:SS.MS')", {}));
-    QDate date;
-    QTime time;
-    if (!TQtSqlBackend::ParseDateTimeText(VarToStr(now), date, time))
-        throw EDatabaseError("The database server gave no date-time");
-    return EncodeDate(date.year(), date.month(), date.day())
-           + EncodeTime(time.hour(), time.minute(), time.second(), time.msec());
+    return (FReader ? FReader : FWriter)->ServerNow();
 }
 
 int TAppServer::NuevaSesion(int codEmpr, const QString &codUsua, const QString &codProg) {

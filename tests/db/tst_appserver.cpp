@@ -411,9 +411,32 @@ private slots:
         QVariantList none;
         const TDateTime server1 = VarToDateTime(connection->AppServer()->Invoke("BuscarFechaServidor", none));
         const TDateTime after = databaseNow();
-        QVERIFY(before <= server1);
-        QVERIFY(server1 <= after);
+        const TDateTime slack = 5.0 / 86400000.0;   // the server's clock is written to the millisecond
+        QVERIFY(before - slack <= server1);
+        QVERIFY(server1 <= after + slack);
         QVERIFY_THROWS_EXCEPTION(Exception, connection->AppServer()->Invoke("NoSuchMethod", none));
+    }
+
+    // Between client reads the server's clock is carried on here; it must still read as the
+    // database's clock, to within the milliseconds it is written in.
+    void serverDateTimeAfterAClientRead_data() {
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("after 30 ms") << 30;
+        QTest::newRow("after 300 ms") << 300;
+        QTest::newRow("past a second, read anew") << 1100;
+    }
+    void serverDateTimeAfterAClientRead() {
+        QFETCH(int, waitMs);
+        const TDateTime slack = 5.0 / 86400000.0;
+        server->AS_GetRecords("DtsPTemporal", "SELECT COD_EMPR FROM GN_EMPRE", TParams());
+        QTest::qWait(waitMs);
+        QVariantList none;
+        const TDateTime before = databaseNow();
+        const TDateTime now = VarToDateTime(connection->AppServer()->Invoke("BuscarFechaServidor", none));
+        const TDateTime after = databaseNow();
+        QVERIFY2(before - slack <= now && now <= after + slack,
+                 qPrintable(QString("%1 not within %2 to %3").arg(now, 0, 'f', 10).arg(before, 0, 'f', 10).arg(after, 0, 'f', 10)));
     }
 
     void ejecutarSqlDeletesLogLines() {
