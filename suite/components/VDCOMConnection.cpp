@@ -4,3 +4,7 @@
 VDCOMConnection::VDCOMConnection(QObject *owner) : TCustomRemoteServer(owner) {}
 
 IAppServer *VDCOMConnection::AppServer() { return FServer ? FServer : &SessionAppServer(); }
+
+void VDCOMConnection::SetSessionLogin(const QString &alias, const QString &user, const QString &password) {
+    ::SetSessionLogin(alias, user, password);
+}

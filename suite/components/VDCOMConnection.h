@@ -19,6 +19,10 @@ public:
     // Serves server instead of the session's (tests stand in a server of their own); null: the session's.
     void setAppServer(IAppServer *server) { FServer = server; }
 
+    // The login of the session's open entry, for every connection of the session: a different one
+    // opens the session's server anew at its next use.
+    static void SetSessionLogin(const QString &alias, const QString &user, const QString &password);
+
 private:
     QString FServerGUID;
     QString FServerName;

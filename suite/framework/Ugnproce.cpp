@@ -4,7 +4,6 @@
 #include "platform/db/DB.h"
 #include "platform/rtl/Variants.h"
 #include "platform/ui/Forms.h"
-#include "suite/appserver/AppSession.h"
 #include "suite/components/TZNotas.h"
 #include "suite/components/TZXDBQbe.h"
 #include "suite/components/VClientDataSet.h"
@@ -36,7 +35,7 @@ const QStringList SqlGnEmpre = {
 void CompletarSesion()
 {
     gStCodiUsua = gStParUsu.left(LongitudCodigoUsuario);
-    SetSessionLogin(gStAliasCnx, gStParUsu, gStParPas);
+    VDCOMConnection::SetSessionLogin(gStAliasCnx, gStParUsu, gStParPas);
 }
 
 TFrmFormaProcesos::TFrmFormaProcesos(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FrmFormaProcesos>())
