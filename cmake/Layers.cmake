@@ -114,7 +114,7 @@ function(zorbix_add_test name)
   cmake_parse_arguments(T "" "" "LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   zorbix_link(${name} ${T_LIBS} Qt6::Test)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZORBIX_TEST_SOURCE=${CMAKE_SOURCE_DIR};ZORBIX_BUILD=${CMAKE_BINARY_DIR};${T_ENV}"

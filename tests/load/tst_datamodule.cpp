@@ -3,7 +3,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include "LoadFixture.h"
-#include "TestServer.h"
+#include "tests/suite/framework/TestServer.h"
 #include "load/DNmQorva.h"
 #include "load/UNmQorva.h"
 #include "platform/rtl/SysUtils.h"

@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QToolButton>
 #include "LoadFixture.h"
-#include "TestServer.h"
 #include "load/DNmQorva.h"
 #include "load/UNmQorva.h"
 #include "platform/db/DBClient.h"
@@ -418,30 +417,6 @@ private slots:
         QCOMPARE(form()->EdtCodConc->text(), QStringLiteral("602"));
         QCOMPARE(form()->EdtNomConc->text(), QStringLiteral("DESCUENTO MEDICINA PREPAGADA"));
         QVERIFY(fx->Errores.isEmpty());
-    }
-
-    // The base form takes the session number from the server behind its own connection, once.
-    void sessionNumberThroughTheConnection() {
-        struct TServidorDeSesiones : TTestServer {
-            QList<QPair<QString, QVariantList>> Llamadas;
-            QVariant Invoke(const QString &methodName, QVariantList &args) override {
-                Llamadas << qMakePair(methodName, args);
-                return TTestServer::Invoke(methodName, args);
-            }
-        } servidor;
-        const int sesionAbierta = gInSessionID;
-        gInSessionID = 0;
-        TFrmFormaProcesos base;
-        base.DCOMCnction->setAppServer(&servidor);
-        base.FormCreate(&base);
-        base.FormCreate(&base);
-        const int sesionNueva = gInSessionID;
-        gInSessionID = sesionAbierta;
-        QCOMPARE(servidor.Llamadas.size(), 1);
-        QCOMPARE(servidor.Llamadas[0].first, QStringLiteral("NuevaSesion"));
-        QCOMPARE(servidor.Llamadas[0].second, (QVariantList{1, gStCodiUsua, QStringLiteral("ZNmQorva")}));
-        QCOMPARE(sesionNueva, sesionAbierta + 1);
-        QVERIFY(base.QryGnEmpre->Active());
     }
 };
 

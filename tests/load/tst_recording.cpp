@@ -11,7 +11,7 @@
 #include <csignal>
 #include "LoadFixture.h"
 #include "Workbooks.h"
-#include "db/DbFixture.h"
+#include "tests/suite/appserver/ServerDatabase.h"
 #include "load/UNmQorva.h"
 #include "platform/db/ADSql.h"
 #include "platform/rtl/SysUtils.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include "LoadFixture.h"
-#include "TestServer.h"
+#include "tests/suite/framework/TestServer.h"
 #include "Workbooks.h"
 #include "load/CNmQorva.h"
 #include "load/DNmQorva.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The database of a process module that logs: a fresh database on the engine with the schema and
 // the demo rows, its application server, and the connection the process hands the log.
-#include "db/DbFixture.h"
+#include "tests/suite/appserver/ServerDatabase.h"
 #include "platform/rtl/Variants.h"
 #include "suite/appserver/AppServer.h"
 #include "suite/components/VQuery.h"

@@ -2,7 +2,7 @@
 // The demo database on one engine behind the real application server, reached through a
 // connection component whose requests are counted.
 #include "CountingServer.h"
-#include "db/DbFixture.h"
+#include "tests/suite/appserver/ServerDatabase.h"
 #include "suite/appserver/AppServer.h"
 #include "suite/components/VDCOMConnection.h"
 

@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
-#include "db/DbFixture.h"
-#include "db/DirectQuery.h"
-#include "db/RecordingSqlBackend.h"
+#include "tests/suite/appserver/ServerDatabase.h"
+#include "tests/platform/db/DirectQuery.h"
+#include "tests/platform/db/RecordingSqlBackend.h"
 #include "platform/db/ADSql.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"

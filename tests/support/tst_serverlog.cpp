@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <cstdio>
 #include "LogDatabase.h"
-#include "db/RecordingSqlBackend.h"
+#include "tests/platform/db/RecordingSqlBackend.h"
 #include "platform/db/ADSql.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
